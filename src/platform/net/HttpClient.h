@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qh {
+
+struct HttpRequest {
+    enum class Method { Get, Post };
+    Method method = Method::Get;
+    std::string url;
+    std::vector<uint8_t> body; // POST only
+    std::vector<std::string> headers; // "Name: value"
+    long connectTimeoutSeconds = 10;
+    long timeoutSeconds = 30;
+    std::string tag; // for the caller's own bookkeeping and log lines
+};
+
+struct HttpResponse {
+    bool succeeded = false; // transfer completed with a 2xx status
+    long statusCode = 0; // 0 when no HTTP answer arrived
+    std::vector<uint8_t> body;
+    std::string error; // transport error text when no answer arrived
+    std::string tag;
+};
+
+// HTTP over libcurl. Requests run on a worker thread; each completion is posted to the
+// MainThreadQueue and runs on the main thread.
+class HttpClient {
+public:
+    using Completion = std::function<void(const HttpResponse&)>;
+
+    static HttpClient& instance();
+    void send(HttpRequest request, Completion completion);
+    // Blocks until every request sent so far has completed and been posted (tools, tests).
+    void waitForIdle();
+};
+
+} // namespace qh

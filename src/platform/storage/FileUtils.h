@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qh {
+
+// The engine's file access: one writable directory and an ordered resource search path.
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    // The writable directory, always ending with "/" (callers append file names directly).
+    // Default $XDG_DATA_HOME/quietholm/ (or ~/.local/share/quietholm/); created on first use.
+    const std::string& getWritablePath();
+    // Overrides the writable directory (command-line flag, tests); created if missing.
+    void setWritablePath(std::string path);
+
+    // Ordered folders searched for resources; relative entries are relative to the resource root.
+    void setSearchPaths(std::vector<std::string> paths);
+    const std::vector<std::string>& searchPaths() const { return m_searchPaths; }
+    void setResourceRoot(std::string root);
+    const std::string& resourceRoot() const { return m_resourceRoot; }
+
+    // Full path of a resource: an absolute name as it is, else the first search folder holding it;
+    // the name itself when nothing holds it (the engine's convention).
+    std::string fullPathForFilename(std::string_view filename) const;
+    bool isFileExist(std::string_view path) const;
+    // Whole-file reads; nullopt when the file cannot be read.
+    std::optional<std::vector<uint8_t>> getDataFromFile(std::string_view path) const;
+    std::optional<std::string> getStringFromFile(std::string_view path) const;
+
+private:
+    FileUtils() = default;
+    std::string m_writablePath;
+    std::string m_resourceRoot;
+    std::vector<std::string> m_searchPaths;
+};
+
+} // namespace qh
