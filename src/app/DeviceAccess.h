@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+// The only road to the phone-side application layer: each operation resolves one static method
+// of the bridge class through the MethodTable, converts the values and calls it. An operation
+// whose method is not registered returns its documented default (empty text, 0, false, nothing).
+class DeviceAccess {
+public:
+    static constexpr const char* kBridgeClass = "zavo/vynapp/lumora";
+    static constexpr const char* kTalkVideoPlacement = "TalkVideo";
+
+    static std::string getUUID();
+    static int64_t getUnixEpoch();
+    static std::string getGameVersion();
+    static void launchUrl(std::string_view url);
+    // Appends " " + the store page address; token and secret come from the credential store.
+    static void tweet2(std::string_view text, std::string_view image);
+    static void facebookPost3(std::string_view text, std::string_view image);
+    static void onFacebookLogout();
+    static void onTwitterLogout();
+    static void showDialogOK(std::string_view message, int tag);
+    static void showDialogYesNo(std::string_view message, int tag);
+    // 0 interstitial, 1 more apps, anything else no call.
+    static void showAd(int kind);
+    static std::string trim(std::string_view text);
+    static void sendShowPage(std::string_view page);
+    static void sendEvent(std::string_view page, std::string_view category, std::string_view action, std::string_view label, int value);
+    // Cancels every scheduled notification, then each character's by its cidx (engine key order).
+    static void resetNotifications();
+    // Schedules "<sender> has sent you a new Message!" (or "You've got a message") after delay seconds.
+    static void notification(std::string_view scenario, std::string_view sender, int delay, int index);
+    // Cached after the first non-empty answer; nullopt when the method is missing.
+    static std::optional<std::string> downloadWritablePath();
+    static void mkdirs(std::string_view path);
+    static bool hasRewardVideo(std::string_view placement);
+    static void cacheRewardVideo();
+    static void showRewardVideo(std::string_view placement);
+    static bool hasVungleVideo();
+    static void playVungleVideo();
+    static bool hasAnyTalkVideo();
+    static void playAnyTalkVideo();
+    static void showInPlay(int id);
+    static void clickInPlay(int id);
+    static std::string convertWord(std::string_view text);
+    static bool checkConnect();
+    static void onFacebookButton();
+    static void onTwitterButton(int account);
+
+    // Forgets the cached download directory (tests).
+    static void resetCacheForTesting();
+};
+
+} // namespace qh

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace qh {
+
+// Which social account the player connected, and the name and icon that stand for the player.
+// State lives in the settings store; the Twitter token and secret in the credential store.
+class SocialAccountManager {
+public:
+    static constexpr const char* kSocialTypeKey = "KEY_DEFAULTS_ENABLE_SOCIAL_TYPE";
+    static constexpr const char* kTwitterNameKey = "twitter_login_user_name";
+    static constexpr const char* kTwitterUrlKey = "twitter_login_user_url";
+    static constexpr const char* kFacebookNameKey = "KEY_DEFAULTS_FACEBOOK_NAME";
+    static constexpr const char* kFacebookUidKey = "KEY_DEFAULTS_FACEBOOK_UID";
+    static constexpr const char* kTwitterTokenKey = "KEY_DEFAULTS_TWITTER_TOKEN";
+    static constexpr const char* kTwitterSecretKey = "KEY_DEFAULTS_TWITTER_SECRET";
+
+    static int enableAccountType();
+    // The player's shown name; the nickname ("player_name" of the profile save) by default.
+    static std::string getSocialName();
+    static std::string getTwitterIconPath();
+    static std::string getFacebookIconPath();
+    static std::string getImageName();
+    static std::string getFacebookUID();
+    static std::string getTwitterToken();
+    static std::string getTwitterSecret();
+    static void setTwitterCredentials(const std::string& token, const std::string& secret);
+    static void logout();
+};
+
+} // namespace qh

@@ -1,0 +1,7 @@
+#include "engine/StoryState.h"
+
+namespace qh {
+
+RefPtr<Dictionary> _savedataProfile_;
+
+} // namespace qh
