@@ -1,0 +1,167 @@
+#include "platform/storage/FileUtils.h"
+
+#include "platform/core/Log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qh {
+
+namespace {
+
+std::string withTrailingSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path.push_back('/');
+    return path;
+}
+
+// mkdir -p; existing folders are fine.
+bool makeDirectories(const std::string& path)
+{
+    std::string partial;
+    size_t position = 0;
+    while (position <= path.size()) {
+        size_t next = path.find('/', position);
+        if (next == std::string::npos)
+            next = path.size();
+        partial = path.substr(0, next);
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+            logLine("FileUtils: cannot create %s: %s", partial.c_str(), std::strerror(errno));
+            return false;
+        }
+        position = next + 1;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string defaultWritablePath()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/')
+        return withTrailingSlash(dataHome) + "quietholm/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0])
+        return withTrailingSlash(home) + ".local/share/quietholm/";
+    return "/tmp/quietholm/";
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+FileUtils& FileUtils::instance()
+{
+    static FileUtils fileUtils;
+    return fileUtils;
+}
+
+const std::string& FileUtils::getWritablePath()
+{
+    if (m_writablePath.empty()) {
+        m_writablePath = defaultWritablePath();
+        makeDirectories(m_writablePath);
+    }
+    return m_writablePath;
+}
+
+void FileUtils::setWritablePath(std::string path)
+{
+    if (path.empty()) {
+        m_writablePath.clear();
+        return;
+    }
+    m_writablePath = withTrailingSlash(std::move(path));
+    makeDirectories(m_writablePath);
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths)
+{
+    m_searchPaths.clear();
+    for (auto& path : paths)
+        m_searchPaths.push_back(path.empty() ? std::string() : withTrailingSlash(std::move(path)));
+}
+
+void FileUtils::setResourceRoot(std::string root)
+{
+    m_resourceRoot = root.empty() ? std::string() : withTrailingSlash(std::move(root));
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view filename) const
+{
+    if (filename.empty())
+        return {};
+    std::string name(filename);
+    if (name.front() == '/')
+        return name;
+    for (const auto& folder : m_searchPaths) {
+        std::string candidate = (folder.empty() || folder.front() != '/') ? m_resourceRoot + folder + name : folder + name;
+        if (isRegularFile(candidate))
+            return candidate;
+    }
+    if (!m_resourceRoot.empty() && isRegularFile(m_resourceRoot + name))
+        return m_resourceRoot + name;
+    return name;
+}
+
+bool FileUtils::isFileExist(std::string_view path) const
+{
+    if (path.empty())
+        return false;
+    std::string name(path);
+    if (name.front() == '/')
+        return isRegularFile(name);
+    return isRegularFile(fullPathForFilename(name));
+}
+
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(std::string_view path) const
+{
+    auto text = getStringFromFile(path);
+    if (!text)
+        return std::nullopt;
+    return std::vector<uint8_t>(text->begin(), text->end());
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(std::string_view path) const
+{
+    if (path.empty())
+        return std::nullopt;
+    std::string full = fullPathForFilename(path);
+    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            logLine("FileUtils: read of %s failed: %s", full.c_str(), std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace qh

@@ -1,0 +1,111 @@
+#include "platform/storage/FileUtils.h"
+
+#include "platform/core/Log.h"
+#include "platform/storage/TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace qh {
+namespace {
+
+using test::TempDir;
+
+// Restores the singleton and the environment the test changed.
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* v = std::getenv("XDG_DATA_HOME"))
+            m_savedXdg = v;
+        if (const char* v = std::getenv("HOME"))
+            m_savedHome = v;
+    }
+    void TearDown() override
+    {
+        restore("XDG_DATA_HOME", m_savedXdg);
+        restore("HOME", m_savedHome);
+        auto& files = FileUtils::instance();
+        files.setWritablePath("");
+        files.setSearchPaths({});
+        files.setResourceRoot("");
+    }
+    static void restore(const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::optional<std::string> m_savedXdg, m_savedHome;
+    TempDir m_dir;
+};
+
+TEST_F(FileUtilsTest, WritablePathDefaultsUnderXdgThenHomeAndIsCreated)
+{
+    auto& files = FileUtils::instance();
+    ::setenv("XDG_DATA_HOME", m_dir.file("xdg").c_str(), 1);
+    files.setWritablePath("");
+    EXPECT_EQ(files.getWritablePath(), m_dir.file("xdg/quietholm/"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("xdg/quietholm")));
+
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", m_dir.file("home").c_str(), 1);
+    files.setWritablePath("");
+    EXPECT_EQ(files.getWritablePath(), m_dir.file("home/.local/share/quietholm/"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("home/.local/share/quietholm")));
+}
+
+TEST_F(FileUtilsTest, WritablePathOverrideGetsTrailingSlashAndIsCreated)
+{
+    auto& files = FileUtils::instance();
+    files.setWritablePath(m_dir.file("a/b/c"));
+    EXPECT_EQ(files.getWritablePath(), m_dir.file("a/b/c/"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("a/b/c")));
+}
+
+TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderRelativeToTheRoot)
+{
+    m_dir.write("res/first/shared.txt", "first");
+    m_dir.write("res/second/shared.txt", "second");
+    m_dir.write("res/second/only.txt", "only");
+    m_dir.write("res/top.txt", "top");
+    m_dir.write("abs/elsewhere.txt", "abs");
+    auto& files = FileUtils::instance();
+    files.setResourceRoot(m_dir.file("res"));
+    files.setSearchPaths({ "first", "second", m_dir.file("abs") });
+
+    EXPECT_EQ(files.fullPathForFilename("shared.txt"), m_dir.file("res/first/shared.txt"));
+    EXPECT_EQ(files.fullPathForFilename("only.txt"), m_dir.file("res/second/only.txt"));
+    EXPECT_EQ(files.fullPathForFilename("elsewhere.txt"), m_dir.file("abs/elsewhere.txt"));
+    EXPECT_EQ(files.fullPathForFilename("top.txt"), m_dir.file("res/top.txt"));
+    EXPECT_EQ(files.fullPathForFilename("missing.txt"), "missing.txt");
+    EXPECT_EQ(files.fullPathForFilename("/no/such/file"), "/no/such/file");
+
+    EXPECT_TRUE(files.isFileExist("only.txt"));
+    EXPECT_FALSE(files.isFileExist("missing.txt"));
+    EXPECT_FALSE(files.isFileExist(m_dir.file("res/first"))); // a folder is not a file
+    EXPECT_EQ(files.getStringFromFile("shared.txt"), "first");
+}
+
+TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte)
+{
+    std::string bytes("a\0b\xff\n", 5);
+    bytes += std::string(200000, 'x');
+    m_dir.write("blob.bin", bytes);
+    auto& files = FileUtils::instance();
+    EXPECT_EQ(files.getStringFromFile(m_dir.file("blob.bin")), bytes);
+    auto data = files.getDataFromFile(m_dir.file("blob.bin"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), bytes);
+    m_dir.write("empty", "");
+    EXPECT_EQ(files.getStringFromFile(m_dir.file("empty")), "");
+    EXPECT_FALSE(files.getStringFromFile(m_dir.file("absent")));
+    EXPECT_FALSE(files.getDataFromFile(m_dir.path()));
+}
+
+} // namespace
+} // namespace qh
