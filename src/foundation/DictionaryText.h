@@ -27,6 +27,8 @@ void outputObject(const Object& object, std::string_view key, std::string& out);
 // object -> Dictionary, array -> Array, string -> String, number -> Float, true/false -> Bool,
 // null -> nothing. Returns null when the text is not JSON.
 RefPtr<Object> JSONObjectWithString(std::string_view text);
+// Zero-terminated form; a null pointer gives null.
+RefPtr<Object> JSONObjectWithString(const char* text);
 
 // Conversion steps from the JSON reader's nodes to engine objects.
 RefPtr<Object> dictionaryWithJson(const json::Node& node);
