@@ -39,19 +39,12 @@ std::string directoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-} // namespace
-
-bool atomicReplaceFile(const std::string& path, std::string_view bytes)
+bool replaceWithMode(const std::string& path, std::string_view bytes, mode_t mode)
 {
     if (path.empty() || path.back() == '/') {
         logLine("AtomicFile: refusing to write an empty file name");
         return false;
     }
-    // Keep the mode of the file being replaced (credential files stay 0600).
-    mode_t mode = 0644;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 07777;
 
     static std::atomic<unsigned> counter { 0 };
     std::string temp;
@@ -99,6 +92,23 @@ bool atomicReplaceFile(const std::string& path, std::string_view bytes)
         ::close(dirFd);
     }
     return true;
+}
+
+} // namespace
+
+bool atomicReplaceFile(const std::string& path, std::string_view bytes)
+{
+    // Keep the mode of the file being replaced.
+    mode_t mode = 0644;
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+    return replaceWithMode(path, bytes, mode);
+}
+
+bool atomicReplaceFile(const std::string& path, std::string_view bytes, unsigned forcedMode)
+{
+    return replaceWithMode(path, bytes, static_cast<mode_t>(forcedMode & 07777));
 }
 
 } // namespace qh

@@ -9,5 +9,8 @@ namespace qh {
 // one: writes a temporary file beside it, flushes it to disk, renames it over path and syncs the
 // directory. Returns false (and logs one line) when any step fails; the old file is then intact.
 bool atomicReplaceFile(const std::string& path, std::string_view bytes);
+// The same with the file's mode forced (0600 for secrets); the temporary file has that mode from
+// its creation, so the bytes are never readable more widely.
+bool atomicReplaceFile(const std::string& path, std::string_view bytes, unsigned forcedMode);
 
 } // namespace qh

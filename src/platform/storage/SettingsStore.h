@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,10 @@ public:
 private:
     SettingsStore() = default;
     void ensureLoaded();
+    void load();
+    std::mutex m_mutex;
     bool m_loaded = false;
+    bool m_explicitPath = false;
     std::string m_path;
     std::map<std::string, std::string, std::less<>> m_values;
 };

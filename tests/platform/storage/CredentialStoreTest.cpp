@@ -1,0 +1,93 @@
+#include "platform/storage/CredentialStore.h"
+
+#include "platform/storage/LogCapture.h"
+#include "platform/storage/TempDir.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace qh {
+namespace {
+
+constexpr const char* kToken = "token-7f3a9c-SECRET";
+constexpr const char* kSecret = "secret-Qz81-\xe7\xa7\x98\xe5\xaf\x86";
+
+class CredentialStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { store().setDirectory(m_dir.path()); }
+    void TearDown() override { store().setDirectory(""); }
+    static CredentialStore& store() { return CredentialStore::instance(); }
+    unsigned modeOf(const std::string& name)
+    {
+        struct stat info {};
+        if (::stat(m_dir.file(name).c_str(), &info) != 0)
+            return 0;
+        return info.st_mode & 0777;
+    }
+    void storeBoth()
+    {
+        ASSERT_TRUE(store().set("KEY_DEFAULTS_TWITTER_TOKEN", kToken));
+        ASSERT_TRUE(store().set("KEY_DEFAULTS_TWITTER_SECRET", kSecret));
+    }
+    test::TempDir m_dir;
+};
+
+TEST_F(CredentialStoreTest, SecretsSurviveReloadInPrivateFilesAndNeverInTheClear)
+{
+    test::LogCapture log;
+    storeBoth();
+    store().setDirectory(m_dir.path());
+    EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_TOKEN"), kToken);
+    EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_SECRET"), kSecret);
+    EXPECT_EQ(store().get("absent"), "");
+
+    EXPECT_EQ(modeOf("credentials.dat"), 0600u);
+    EXPECT_EQ(modeOf("credentials.key"), 0600u);
+    std::string onDisk = m_dir.read("credentials.dat");
+    EXPECT_EQ(onDisk.find(kToken), std::string::npos);
+    EXPECT_EQ(onDisk.find("TWITTER"), std::string::npos);
+    EXPECT_TRUE(log.lines().empty());
+
+    ASSERT_TRUE(store().remove("KEY_DEFAULTS_TWITTER_TOKEN"));
+    store().setDirectory(m_dir.path());
+    EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_TOKEN"), "");
+    EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_SECRET"), kSecret);
+}
+
+TEST_F(CredentialStoreTest, DamagedFilesGiveEmptyValuesAndOneLineWithoutTheSecret)
+{
+    struct Damage {
+        const char* name;
+        std::function<void(test::TempDir&)> apply;
+    };
+    const Damage damages[] = {
+        { "flipped cipher byte", [](test::TempDir& d) { auto b = d.read("credentials.dat"); b[b.size() - 3] ^= 0x20; d.write("credentials.dat", b); } },
+        { "truncated", [](test::TempDir& d) { d.write("credentials.dat", d.read("credentials.dat").substr(0, 20)); } },
+        { "wrong magic", [](test::TempDir& d) { auto b = d.read("credentials.dat"); b[0] = 'X'; d.write("credentials.dat", b); } },
+        { "key file lost", [](test::TempDir& d) { std::filesystem::remove(d.file("credentials.key")); } },
+        { "other key", [](test::TempDir& d) { d.write("credentials.key", std::string(32, 'k')); } },
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        storeBoth();
+        damage.apply(m_dir);
+        test::LogCapture log;
+        store().setDirectory(m_dir.path());
+        EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_TOKEN"), "");
+        EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_SECRET"), "");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.anyContains("CredentialStore"));
+        EXPECT_FALSE(log.anyContains(kToken));
+
+        // The store recovers: a new login is kept again.
+        ASSERT_TRUE(store().set("KEY_DEFAULTS_TWITTER_TOKEN", "new"));
+        store().setDirectory(m_dir.path());
+        EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_TOKEN"), "new");
+        std::filesystem::remove(m_dir.file("credentials.dat.corrupt"));
+    }
+}
+
+} // namespace
+} // namespace qh
