@@ -38,12 +38,15 @@ struct PositionedGlyph {
 };
 
 // One line of a layout: its alignment offset and width (trailing spaces excluded) in design
-// points, and the range of its glyphs in LaidOutText::glyphs().
+// points, the range of its glyphs in LaidOutText::glyphs(), and the bytes of the laid-out text it
+// holds (its trailing spaces and line feed included).
 struct TextLine {
     float x = 0;
     float width = 0;
     std::uint32_t firstGlyph = 0;
     std::uint32_t glyphCount = 0;
+    std::uint32_t textBegin = 0;
+    std::uint32_t textEnd = 0;
 };
 
 // The immutable result of one layout, shared by every caller that asks for the same text.
@@ -137,6 +140,9 @@ public:
     void clearCaches();
 
 private:
+    std::shared_ptr<const LaidOutText> layout(std::string_view text, const TextStyle& style, float wrapWidth,
+        TextAlignment alignment, std::string_view fontName);
+
     struct Impl;
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<GlyphCache> m_glyphCache;
