@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ public:
     void send(HttpRequest request, Completion completion);
     // Blocks until every request sent so far has completed and been posted (tools, tests).
     void waitForIdle();
+    // Stops and joins the worker; transfers still running are abandoned without a completion.
+    // Runs at exit by itself; later sends complete at once with an error.
+    void shutdown();
+
+    // Bodies larger than this end the transfer with an error (garbage servers).
+    static constexpr size_t kMaxResponseBytes = 64u << 20;
+
+private:
+    HttpClient();
+    ~HttpClient();
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
 };
 
 } // namespace qh
