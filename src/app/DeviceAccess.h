@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qh {
 
@@ -14,6 +16,12 @@ class DeviceAccess {
 public:
     static constexpr const char* kBridgeClass = "zavo/vynapp/lumora";
     static constexpr const char* kTalkVideoPlacement = "TalkVideo";
+
+    // Every character's "cidx", in the scenario engine's key order (installed by the engine).
+    using CharacterIndexSource = std::function<std::vector<int>()>;
+
+    // The app's store page (build setting QH_STORE_PAGE_URL); shares and "Rate this app" use it.
+    static std::string_view storePageUrl();
 
     static std::string getUUID();
     static int64_t getUnixEpoch();
@@ -35,6 +43,9 @@ public:
     static void resetNotifications();
     // Schedules "<sender> has sent you a new Message!" (or "You've got a message") after delay seconds.
     static void notification(std::string_view scenario, std::string_view sender, int delay, int index);
+    static std::string notificationText(std::string_view sender);
+    // Where resetNotifications finds the characters; without a source only the global cancel runs.
+    static void setCharacterIndexSource(CharacterIndexSource source);
     // Cached after the first non-empty answer; nullopt when the method is missing.
     static std::optional<std::string> downloadWritablePath();
     static void mkdirs(std::string_view path);

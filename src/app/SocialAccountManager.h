@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace qh {
@@ -15,6 +16,11 @@ public:
     static constexpr const char* kFacebookUidKey = "KEY_DEFAULTS_FACEBOOK_UID";
     static constexpr const char* kTwitterTokenKey = "KEY_DEFAULTS_TWITTER_TOKEN";
     static constexpr const char* kTwitterSecretKey = "KEY_DEFAULTS_TWITTER_SECRET";
+    static constexpr const char* kTwitterIconFile = "twitter_icon.png";
+    static constexpr const char* kFacebookIconFile = "facebook_icon.png";
+
+    // Drops one image, by full path, from the texture cache (installed by the stage or the game).
+    using TextureEvictor = std::function<void(const std::string& path)>;
 
     static int enableAccountType();
     // The player's shown name; the nickname ("player_name" of the profile save) by default.
@@ -25,8 +31,12 @@ public:
     static std::string getFacebookUID();
     static std::string getTwitterToken();
     static std::string getTwitterSecret();
+    // Empty values clear the stored credential.
     static void setTwitterCredentials(const std::string& token, const std::string& secret);
+    // Disconnects both accounts on both sides; names, uid and icon files stay.
     static void logout();
+    // Without an evictor logout leaves the texture cache alone.
+    static void setTextureEvictor(TextureEvictor evictor);
 };
 
 } // namespace qh
