@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qh::art {
+
+// One generated file; path is relative to the output root (for example "content/GameImages/parts1.png").
+struct OutputFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+struct GeneratorInputs {
+    // Where the story's art manifest and the content server's start file are read.
+    std::string sourceRoot;
+};
+
+// Draws every image of the game: the four atlases and their cut-out table, the stand-alone
+// screen images, the story's pictures, the server's banners and the reviewers' contact sheets.
+// Missing or broken inputs are logged and skipped; the rest is still produced.
+std::vector<OutputFile> generateAll(const GeneratorInputs& inputs);
+
+// Writes the files under outputRoot; false when any write failed.
+bool writeOutputs(const std::string& outputRoot, const std::vector<OutputFile>& files);
+
+} // namespace qh::art
