@@ -36,8 +36,8 @@ public:
     GlyphCache& operator=(const GlyphCache&) = delete;
 
     // The bitmap of key at fontSize design points rendered at scale device pixels per point
-    // (2 on a HiDPI screen). subpixelX is the fractional part of the device pen position, kept to
-    // a quarter pixel: pass it and draw at the pen position rounded down for even spacing, or pass
+    // (2 on a HiDPI screen). subpixelX is the device pen position; only its fraction counts, to a
+    // quarter pixel: pass it and draw at the pen position rounded down for even spacing, or pass
     // 0 and draw at the rounded position. Never null; a glyph without ink gives an empty bitmap.
     const GlyphBitmap* bitmap(GlyphKey key, float fontSize, float scale = 1, float subpixelX = 0);
 

@@ -54,6 +54,10 @@ struct TextLine {
 // wrap width when wrapping (or the widest line if a single glyph is wider), else the widest line.
 // Empty text has no lines and measures 0 x 0, so a cell without text adds no height; a text that
 // is only a line feed has two empty lines.
+//
+// Drawing at content scale s with the box's top-left corner at device pixel (ox, oy):
+//   for each glyph g: penX = ox + g.x * s, b = glyphCache().bitmap(g.key, fontSize(), s, penX)
+//   and blit b's alpha at (floor(penX) + b->left, round(oy + g.y * s) - b->top).
 class LaidOutText {
 public:
     TextSize size() const { return m_size; }
@@ -133,7 +137,8 @@ public:
     FontFaceInfo resolvedFace(std::string_view fontName);
     FontFaceInfo faceInfo(std::uint32_t face) const;
 
-    // Bounds the number of cached layouts (least recently used go first); 0 disables caching.
+    // Bounds the number of cached layouts (4096 by default; least recently used go first);
+    // 0 disables caching.
     void setLayoutCacheCapacity(std::size_t entries);
     LayoutCacheStats layoutCacheStats() const;
     // Drops cached layouts, glyph lookups and bitmaps; loaded faces stay (glyph keys stay valid).
