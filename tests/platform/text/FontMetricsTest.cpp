@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <unistd.h>
 
 using namespace qh;
 
@@ -97,6 +101,30 @@ TEST(FontResolution, UnknownNameFallsBackWithOneLogLine)
     // An installed family is found under its own name, without a log line.
     EXPECT_EQ(layout.resolvedFace("DejaVu Serif").family, "DejaVu Serif");
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(FontResolution, SystemWithoutFontsStillMeasuresAndLogsOnce)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("qh-nofonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << (dir / "cache").string()
+                                       << "</cachedir></fontconfig>\n";
+    ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    CapturedLog log;
+    {
+        TextLayout layout;
+        ::unsetenv("FONTCONFIG_FILE");
+        auto laidOut = layout.layout("Hi\nあ", TextStyle { "Courier New", 26 });
+        EXPECT_GT(laidOut->size().width, 0);
+        EXPECT_EQ(laidOut->size().height, 2 * laidOut->lineHeight());
+        EXPECT_GT(laidOut->lineHeight(), 0);
+        ASSERT_EQ(laidOut->glyphs().size(), 3u);
+        EXPECT_EQ(layout.glyphCache().bitmap(laidOut->glyphs()[0].key, 26)->width, 0);
+        layout.measure("again", "Courier New", 26, 0);
+    }
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("no usable font"), std::string::npos) << log.lines[0];
 }
 
 TEST(TextMetrics, WidthsAreUnhintedAdvanceSumsAndHeightsWholeLines)
