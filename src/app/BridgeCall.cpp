@@ -8,11 +8,9 @@ namespace qh {
 
 std::optional<BridgeValue> BridgeCall::invoke(std::string_view classPath, std::string_view name, std::string_view signature, const std::vector<BridgeValue>& args)
 {
-    std::optional<BridgeMethod> method = MethodTable::instance().resolve(classPath, name, signature);
-    if (!method || !*method)
-        return std::nullopt;
     try {
-        return (*method)(args);
+        // The table checks arguments and answer against the descriptor.
+        return MethodTable::instance().call(classPath, name, signature, args);
     } catch (const std::exception& e) {
         // The platform side is outside our control; a failing method behaves like a missing one.
         logLine("DeviceAccess: %.*s%.*s failed: %s", int(name.size()), name.data(), int(signature.size()), signature.data(), e.what());
