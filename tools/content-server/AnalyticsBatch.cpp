@@ -1,0 +1,122 @@
+#include "AnalyticsBatch.h"
+
+#include <picojson.h>
+
+namespace qh::contentserver {
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> formDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%') {
+            if (i + 2 >= text.size())
+                return std::nullopt;
+            int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool parseJson(const std::string& text, picojson::value& value)
+{
+    return picojson::parse(value, text).empty();
+}
+
+bool isText(const picojson::object& object, const char* key)
+{
+    auto found = object.find(key);
+    return found != object.end() && found->second.is<std::string>();
+}
+
+} // namespace
+
+std::optional<AnalyticsBatch> AnalyticsBatch::parseBody(std::string_view body, std::string& error)
+{
+    constexpr std::string_view prefix = "log=";
+    if (body.substr(0, prefix.size()) != prefix) {
+        error = "body does not start with log=";
+        return std::nullopt;
+    }
+    std::string payload(body.substr(prefix.size()));
+    // The game sends the JSON as it is; a browser-style form sends it url-encoded. Raw first:
+    // an encoded batch starts with "%7B" and never parses as JSON.
+    picojson::value root;
+    if (!parseJson(payload, root)) {
+        auto decoded = formDecode(payload);
+        if (!decoded || !parseJson(*decoded, root)) {
+            error = "log is not JSON";
+            return std::nullopt;
+        }
+    }
+    if (!root.is<picojson::object>()) {
+        error = "batch is not an object";
+        return std::nullopt;
+    }
+    const auto& object = root.get<picojson::object>();
+    for (const char* key : { "uuid", "title_id", "platform" }) {
+        if (!isText(object, key)) {
+            error = std::string("batch has no text \"") + key + "\"";
+            return std::nullopt;
+        }
+    }
+    auto data = object.find("data");
+    if (data == object.end() || !data->second.is<picojson::array>()) {
+        error = "batch has no \"data\" array";
+        return std::nullopt;
+    }
+    AnalyticsBatch batch;
+    batch.uuid = object.at("uuid").get<std::string>();
+    batch.titleId = object.at("title_id").get<std::string>();
+    batch.platform = object.at("platform").get<std::string>();
+    size_t index = 0;
+    for (const auto& element : data->second.get<picojson::array>()) {
+        std::string where = "event " + std::to_string(index++);
+        if (!element.is<picojson::object>()) {
+            error = where + " is not an object";
+            return std::nullopt;
+        }
+        const auto& event = element.get<picojson::object>();
+        auto date = event.find("date");
+        if (!isText(event, "action") || date == event.end() || !date->second.is<double>()) {
+            error = where + " lacks a text \"action\" or a number \"date\"";
+            return std::nullopt;
+        }
+        auto type = event.find("type");
+        if (type != event.end() && !type->second.is<std::string>()) {
+            error = where + " has a \"type\" that is not text";
+            return std::nullopt;
+        }
+        Event stored;
+        stored.type = type != event.end() ? type->second.get<std::string>() : std::string();
+        stored.action = event.at("action").get<std::string>();
+        stored.date = date->second.get<double>();
+        stored.json = element.serialize();
+        batch.events.push_back(std::move(stored));
+    }
+    return batch;
+}
+
+} // namespace qh::contentserver

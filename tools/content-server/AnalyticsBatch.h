@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qh::contentserver {
+
+// One uploaded batch: {"uuid","title_id","platform","data":[events]}, sent as the form body
+// "log=" followed by the JSON, raw or url-encoded.
+struct AnalyticsBatch {
+    struct Event {
+        std::string type; // empty when the event has none ("Make")
+        std::string action;
+        double date = 0;
+        std::string json; // the event as sent, re-serialised compactly
+    };
+    std::string uuid;
+    std::string titleId;
+    std::string platform;
+    std::vector<Event> events;
+
+    // Nothing, with the reason in error, unless the whole body is a well-formed batch.
+    static std::optional<AnalyticsBatch> parseBody(std::string_view body, std::string& error);
+};
+
+} // namespace qh::contentserver

@@ -1,0 +1,153 @@
+#include "ContentServer.h"
+
+#include "platform/core/Log.h"
+
+#include <chrono>
+#include <picojson.h>
+#include <thread>
+
+namespace qh::contentserver {
+
+namespace {
+
+constexpr size_t kMaxBodyBytes = 4u << 20; // far above any batch the game writes
+
+long long unixNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void sendError(httplib::Response& response, int status, const std::string& message)
+{
+    response.status = status;
+    picojson::object body;
+    body.emplace("error", picojson::value(message));
+    response.set_content(picojson::value(body).serialize(), "application/json");
+}
+
+} // namespace
+
+ContentServer::ContentServer(ServerOptions options)
+    : m_options(std::move(options))
+    , m_random(m_options.seed)
+{
+}
+
+bool ContentServer::shouldFail()
+{
+    if (m_options.failRate <= 0.0)
+        return false;
+    std::lock_guard lock(m_randomMutex);
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < m_options.failRate;
+}
+
+int ContentServer::bind()
+{
+    if (!m_files.setRoot(m_options.root)) {
+        logLine("content-server: root %s is not a folder", m_options.root.c_str());
+        return -1;
+    }
+    std::string error;
+    if (!m_events.open(m_options.database, error)) {
+        logLine("content-server: cannot open database %s: %s", m_options.database.c_str(), error.c_str());
+        return -1;
+    }
+    installRoutes();
+    int port = m_options.port == 0 ? m_server.bind_to_any_port("127.0.0.1")
+                                   : (m_server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
+    if (port < 0)
+        logLine("content-server: cannot listen on 127.0.0.1:%d", m_options.port);
+    else
+        logLine("content-server: serving %s, events in %s", m_files.root().c_str(), m_options.database.c_str());
+    return port;
+}
+
+void ContentServer::run()
+{
+    m_server.listen_after_bind();
+    m_finished = true;
+}
+
+void ContentServer::stop()
+{
+    // A stop that arrives before the listen loop runs would be lost.
+    while (!m_server.is_running() && !m_finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m_server.stop();
+}
+
+void ContentServer::installRoutes()
+{
+    m_server.set_payload_max_length(kMaxBodyBytes);
+    // Delay and failure apply to every request, before any route, as a slow or flaky host would.
+    m_server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+        if (m_options.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_options.delayMs));
+        if (shouldFail()) {
+            sendError(response, 503, "simulated failure");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+        logLine("content-server: %s %s -> %d (%zu bytes)", request.method.c_str(), request.target.c_str(), response.status,
+            response.body.size());
+    });
+    m_server.Post("/log.php", [this](const httplib::Request& request, httplib::Response& response) { handleLog(request, response); });
+    m_server.Get("/stats", [this](const httplib::Request&, httplib::Response& response) { handleStats(response); });
+    m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleFile(request, response); });
+}
+
+void ContentServer::handleLog(const httplib::Request& request, httplib::Response& response)
+{
+    std::string error;
+    auto batch = AnalyticsBatch::parseBody(request.body, error);
+    if (!batch) {
+        logLine("content-server: refused analytics batch: %s", error.c_str());
+        sendError(response, 400, error);
+        return;
+    }
+    if (!m_events.store(*batch, unixNow(), error)) {
+        logLine("content-server: could not store a batch: %s", error.c_str());
+        sendError(response, 500, "could not store the batch");
+        return;
+    }
+    picojson::object body;
+    body.emplace("stored", picojson::value(static_cast<double>(batch->events.size())));
+    response.set_content(picojson::value(body).serialize(), "application/json");
+}
+
+void ContentServer::handleStats(httplib::Response& response)
+{
+    EventStore::Stats stats = m_events.stats();
+    auto counts = [](const std::map<std::string, long long>& map) {
+        picojson::object object;
+        for (const auto& [name, count] : map)
+            object.emplace(name, picojson::value(static_cast<double>(count)));
+        return picojson::value(object);
+    };
+    picojson::object body;
+    body.emplace("batches", picojson::value(static_cast<double>(stats.batches)));
+    body.emplace("events", picojson::value(static_cast<double>(stats.events)));
+    body.emplace("types", counts(stats.byType));
+    body.emplace("actions", counts(stats.byAction));
+    response.set_content(picojson::value(body).serialize(), "application/json");
+}
+
+void ContentServer::handleFile(const httplib::Request& request, httplib::Response& response)
+{
+    StaticFiles::Result file = m_files.read(request.path);
+    switch (file.outcome) {
+    case StaticFiles::Outcome::Found:
+        response.set_content(std::move(file.bytes), file.contentType.c_str());
+        return;
+    case StaticFiles::Outcome::Refused:
+        sendError(response, 403, "outside the served folder");
+        return;
+    case StaticFiles::Outcome::NotFound:
+        sendError(response, 404, "not found");
+        return;
+    }
+}
+
+} // namespace qh::contentserver

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "EventStore.h"
+#include "ServerOptions.h"
+#include "StaticFiles.h"
+
+#include <atomic>
+#include <httplib.h>
+#include <mutex>
+#include <random>
+
+namespace qh::contentserver {
+
+// The local stand-in for the game's content server and analytics collector, on 127.0.0.1 only.
+class ContentServer {
+public:
+    explicit ContentServer(ServerOptions options);
+
+    // Opens the database, checks the root and binds; the chosen port, or -1 with one log line.
+    int bind();
+    // Serves until stop(); blocks.
+    void run();
+    // Thread-safe, also before run() has started listening; run() returns soon after.
+    void stop();
+
+private:
+    void installRoutes();
+    bool shouldFail();
+    void handleLog(const httplib::Request& request, httplib::Response& response);
+    void handleStats(httplib::Response& response);
+    void handleFile(const httplib::Request& request, httplib::Response& response);
+
+    ServerOptions m_options;
+    httplib::Server m_server;
+    StaticFiles m_files;
+    EventStore m_events;
+    std::mutex m_randomMutex;
+    std::mt19937 m_random;
+    std::atomic<bool> m_finished { false };
+};
+
+} // namespace qh::contentserver

@@ -1,0 +1,92 @@
+#include "ServerOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace qh::contentserver {
+
+namespace {
+
+std::optional<long long> parseWhole(const std::string& text, long long low, long long high)
+{
+    if (text.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno || *end || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+const char* ServerOptions::usage()
+{
+    return "usage: quietholm-content-server [--port N] [--root DIR] [--db FILE] [--delay-ms N]\n"
+           "                                [--fail-rate P] [--seed N] [--exit-on-stdin-eof]\n"
+           "  --port N             port on 127.0.0.1 (0: chosen by the system; default 8765)\n"
+           "  --root DIR           folder served read-only (default content/server)\n"
+           "  --db FILE            SQLite database for analytics events (default: in memory)\n"
+           "  --delay-ms N         wait N milliseconds before answering each request\n"
+           "  --fail-rate P        answer 503 to this share (0..1) of requests\n"
+           "  --seed N             seed of the failure draw (default 1)\n"
+           "  --exit-on-stdin-eof  stop when standard input closes (tests, scripts)\n";
+}
+
+std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args, std::string& error)
+{
+    ServerOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--exit-on-stdin-eof") {
+            options.exitOnStdinEof = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = "missing value after " + flag;
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (flag == "--port") {
+            auto port = parseWhole(value, 0, 65535);
+            if (!port) {
+                error = "--port wants 0..65535";
+                return std::nullopt;
+            }
+            options.port = static_cast<int>(*port);
+        } else if (flag == "--root") {
+            options.root = value;
+        } else if (flag == "--db") {
+            options.database = value;
+        } else if (flag == "--delay-ms") {
+            auto delay = parseWhole(value, 0, 600000);
+            if (!delay) {
+                error = "--delay-ms wants 0..600000";
+                return std::nullopt;
+            }
+            options.delayMs = static_cast<int>(*delay);
+        } else if (flag == "--fail-rate") {
+            char* end = nullptr;
+            double rate = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end || !(rate >= 0.0 && rate <= 1.0)) {
+                error = "--fail-rate wants a number from 0 to 1";
+                return std::nullopt;
+            }
+            options.failRate = rate;
+        } else if (flag == "--seed") {
+            auto seed = parseWhole(value, 0, 0xffffffffLL);
+            if (!seed) {
+                error = "--seed wants 0..4294967295";
+                return std::nullopt;
+            }
+            options.seed = static_cast<uint32_t>(*seed);
+        } else {
+            error = "unknown option " + flag;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace qh::contentserver

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qh::contentserver {
+
+struct ServerOptions {
+    int port = 8765; // matches the default content server address of the game
+    std::string root; // folder served read-only
+    std::string database = ":memory:";
+    int delayMs = 0;
+    double failRate = 0.0;
+    uint32_t seed = 1;
+    bool exitOnStdinEof = false;
+
+    // Nothing (and a message in error) for an unknown flag or a value out of range.
+    static std::optional<ServerOptions> parse(const std::vector<std::string>& args, std::string& error);
+    static const char* usage();
+};
+
+} // namespace qh::contentserver
