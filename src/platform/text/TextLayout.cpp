@@ -29,6 +29,10 @@ struct CharInfo {
 
 CharClass classify(char32_t c, char32_t next)
 {
+    if (c > 0x20 && c < 0x7F)
+        return CharClass::Ink;
+    if (c == ' ')
+        return CharClass::Space;
     if (c == '\r' && next == '\n')
         return CharClass::Invisible; // the line feed breaks
     if (c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029)
@@ -220,28 +224,44 @@ std::shared_ptr<LaidOutText> TextLayout::Impl::build(FontLibrary& fonts, std::st
     if (codePoints.empty())
         return out;
 
-    chars.clear();
-    chars.reserve(codePoints.size());
+    // Filled in place: building each entry on the stack and copying it stalls store forwarding.
+    chars.resize(codePoints.size());
     double spaceAdvance = fonts.glyph(font, ' ').emAdvance * static_cast<double>(fontSize);
     bool hasBreak = false;
     for (std::size_t i = 0; i < codePoints.size(); ++i) {
         char32_t c = codePoints[i];
-        CharClass kind = classify(c, i + 1 < codePoints.size() ? codePoints[i + 1] : 0);
-        CharInfo info { kind, {}, 0 };
-        if (kind == CharClass::Ink || (kind == CharClass::Space && c != '\t')) {
+        CharInfo& info = chars[i];
+        info.kind = classify(c, i + 1 < codePoints.size() ? codePoints[i + 1] : 0);
+        if (info.kind == CharClass::Ink || (info.kind == CharClass::Space && c != '\t')) {
             info.glyph = fonts.glyph(font, c);
             info.advance = info.glyph.emAdvance * static_cast<double>(fontSize);
-        } else if (c == '\t') {
-            info.advance = spaceAdvance * kTabSpaces;
+        } else {
+            info.glyph = {};
+            info.advance = c == '\t' ? spaceAdvance * kTabSpaces : 0;
         }
-        hasBreak = hasBreak || kind == CharClass::Break;
-        chars.push_back(info);
+        hasBreak = hasBreak || info.kind == CharClass::Break;
     }
 
+    // Paragraphs that fit as a whole never break, so only line feeds matter: ICU is not asked.
+    bool everyParagraphFits = true;
     if (wrapWidth > 0) {
+        double pen = 0;
+        double inked = 0;
+        for (const CharInfo& c : chars) {
+            pen += c.advance;
+            if (c.kind == CharClass::Ink)
+                inked = pen;
+            else if (c.kind == CharClass::Break)
+                pen = inked = 0;
+            if (inked > wrapWidth + kFitTolerance) {
+                everyParagraphFits = false;
+                break;
+            }
+        }
+    }
+    if (!everyParagraphFits) {
         breaker.breaks(codePoints, breaks);
     } else {
-        // Without wrapping only line feeds end lines; no need to ask ICU.
         breaks.clear();
         if (hasBreak) {
             for (std::uint32_t i = 0; i < chars.size(); ++i) {
