@@ -1,0 +1,327 @@
+#include "platform/stage/Director.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
+#include "platform/stage/Renderer.h"
+#include "platform/stage/Scene.h"
+#include "platform/stage/ScrollView.h"
+#include "platform/stage/TextInputClient.h"
+
+#include <algorithm>
+
+namespace qh {
+
+Director& Director::instance()
+{
+    // Never destroyed: nodes released during static destruction still reach it.
+    static Director* director = new Director;
+    return *director;
+}
+
+Director::Director()
+    : m_viewport(Size(640, 960), Size(640, 960))
+{
+}
+
+void Director::reset()
+{
+    setTextInputClient(nullptr);
+    m_pending.reset();
+    if (m_transition) {
+        auto outgoing = std::move(m_transition->outgoing);
+        m_transition.reset();
+        if (outgoing->isRunning())
+            outgoing->onExit();
+        outgoing->cleanupTree();
+    }
+    if (auto running = std::move(m_running)) {
+        if (running->isRunning()) {
+            running->onExitTransitionStarted();
+            running->onExit();
+        }
+        running->cleanupTree();
+    }
+    m_touches.cancelAll();
+    m_touches.setEnabled(true);
+    m_scheduler.unscheduleEverything();
+    m_actions.removeEverything();
+    m_backend.reset();
+    m_viewport.update(Size(640, 960), Size(640, 960));
+    m_contentScaleFactor = 1;
+    m_animating = true;
+    m_quit = false;
+    m_frames = 0;
+    m_time = 0;
+}
+
+void Director::setDesignResolution(Size size)
+{
+    if (size.width <= 0 || size.height <= 0) {
+        logLine("Director::setDesignResolution ignored %gx%g", size.width, size.height);
+        return;
+    }
+    m_viewport.update(size, m_backend ? m_backend->frameSize() : size);
+}
+
+bool Director::setBackend(std::unique_ptr<Backend> backend)
+{
+    m_backend.reset();
+    if (!backend)
+        return true;
+    if (!backend->init(m_viewport.designSize())) {
+        logLine("Director::setBackend %s failed to start", backend->name());
+        return false;
+    }
+    m_backend = std::move(backend);
+    m_viewport.update(m_viewport.designSize(), m_backend->frameSize());
+    return true;
+}
+
+void Director::runWithScene(RefPtr<Scene> scene)
+{
+    if (!scene)
+        return;
+    if (m_running || m_pending) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    m_running = std::move(scene);
+    m_running->onEnter();
+    m_running->onEnterTransitionFinished();
+}
+
+void Director::replaceScene(RefPtr<Scene> scene)
+{
+    if (scene)
+        m_pending = Pending { std::move(scene), std::nullopt };
+}
+
+void Director::replaceScene(RefPtr<Scene> scene, SceneTransition transition)
+{
+    if (scene)
+        m_pending = Pending { std::move(scene), transition };
+}
+
+void Director::applyPending()
+{
+    if (!m_pending)
+        return;
+    if (m_transition)
+        finishSlide();
+    Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    RefPtr<Scene> old = std::move(m_running);
+    if (old == pending.scene) {
+        m_running = std::move(old);
+        return;
+    }
+    if (!old) {
+        m_running = std::move(pending.scene);
+        m_running->onEnter();
+        m_running->onEnterTransitionFinished();
+        return;
+    }
+    bool slide = pending.transition && pending.transition->duration > 0 && m_viewport.designSize().width > 0;
+    old->onExitTransitionStarted();
+    if (!slide) {
+        old->onExit();
+        old->cleanupTree();
+        old.reset();
+        m_running = std::move(pending.scene);
+        m_running->setPosition(0, 0);
+        m_running->onEnter();
+        m_running->onEnterTransitionFinished();
+        return;
+    }
+    m_touches.setEnabled(false);
+    m_running = std::move(pending.scene);
+    m_transition = Slide { std::move(old), *pending.transition, 0 };
+    placeSlide(0);
+    m_running->onEnter();
+}
+
+void Director::placeSlide(float progress)
+{
+    float width = m_viewport.designSize().width;
+    float eased = 1 - (1 - progress) * (1 - progress);
+    float sign = m_transition->spec.from == SlideFrom::Left ? 1.0f : -1.0f;
+    // The new scene pushes the old one out on the far side.
+    m_running->setPosition(sign * -width * (1 - eased), 0);
+    m_transition->outgoing->setPosition(sign * width * eased, 0);
+}
+
+void Director::finishSlide()
+{
+    auto slide = std::move(*m_transition);
+    m_transition.reset();
+    slide.outgoing->setPosition(0, 0);
+    slide.outgoing->onExit();
+    slide.outgoing->cleanupTree();
+    slide.outgoing.reset();
+    m_running->setPosition(0, 0);
+    m_touches.setEnabled(true);
+    m_running->onEnterTransitionFinished();
+}
+
+void Director::step(float dt)
+{
+    if (dt < 0)
+        dt = 0;
+    ++m_frames;
+    applyPending();
+    MainThreadQueue::instance().drain();
+    if (!m_animating)
+        return;
+    m_time += dt;
+    m_actions.update(dt);
+    m_scheduler.update(dt);
+    if (m_transition) {
+        m_transition->elapsed += dt;
+        if (m_transition->elapsed + 1e-6f >= m_transition->spec.duration)
+            finishSlide();
+        else
+            placeSlide(m_transition->elapsed / m_transition->spec.duration);
+    }
+    if (m_backend)
+        render();
+}
+
+void Director::stepFrames(int frames, float dt)
+{
+    for (int i = 0; i < frames; ++i)
+        step(dt);
+}
+
+void Director::render()
+{
+    if (!m_backend)
+        return;
+    Renderer* renderer = m_backend->beginFrame(m_viewport);
+    if (!renderer)
+        return;
+    DrawContext root;
+    if (m_transition)
+        m_transition->outgoing->visit(*renderer, root);
+    if (m_running)
+        m_running->visit(*renderer, root);
+    m_backend->present();
+}
+
+void Director::runLoop()
+{
+    if (!m_backend) {
+        logLine("Director::runLoop no backend");
+        return;
+    }
+    m_quit = false;
+    while (!m_quit) {
+        if (!m_backend->pollEvents(*this))
+            break;
+        step(m_backend->nextFrameDelta());
+    }
+}
+
+void Director::setTextInputClient(TextInputClient* client)
+{
+    if (client == m_textClient)
+        return;
+    TextInputClient* previous = m_textClient;
+    m_textClient = client;
+    if (previous)
+        previous->cancelInput();
+    if (m_backend) {
+        Rect pixels = client ? m_viewport.designToPixel(client->inputRect()) : Rect();
+        m_backend->setTextInput(client != nullptr, pixels);
+    }
+}
+
+void Director::updateTextInputRect()
+{
+    if (m_backend && m_textClient)
+        m_backend->setTextInput(true, m_viewport.designToPixel(m_textClient->inputRect()));
+}
+
+void Director::pointerDown(int id, Vec2 pixel)
+{
+    if (!m_viewport.containsPixel(pixel))
+        return; // on a border
+    m_touches.touchBegan(id, m_viewport.pixelToDesign(pixel));
+}
+
+void Director::pointerMoved(int id, Vec2 pixel)
+{
+    m_touches.touchMoved(id, m_viewport.pixelToDesign(pixel));
+}
+
+void Director::pointerUp(int id, Vec2 pixel)
+{
+    m_touches.touchEnded(id, m_viewport.pixelToDesign(pixel));
+}
+
+void Director::pointerCancelled(int id)
+{
+    m_touches.touchCancelled(id);
+}
+
+void Director::tap(Vec2 point, int id)
+{
+    m_touches.touchBegan(id, point);
+    m_touches.touchEnded(id, point);
+}
+
+void Director::wheel(Vec2 pixel, Vec2 delta, bool zoom)
+{
+    if (m_viewport.containsPixel(pixel))
+        wheelAt(m_viewport.pixelToDesign(pixel), delta, zoom);
+}
+
+void Director::wheelAt(Vec2 point, Vec2 delta, bool zoom)
+{
+    if (!m_touches.isEnabled())
+        return;
+    for (auto& handler : m_touches.handlersInOrder()) {
+        auto* view = dynamic_cast<ScrollView*>(handler.get());
+        if (view && view->isVisibleOnDisplay() && view->containsWorldPoint(point)) {
+            view->scrollByWheel(delta, zoom);
+            return;
+        }
+    }
+}
+
+void Director::textInput(std::string_view text)
+{
+    if (m_textClient)
+        m_textClient->insertText(text);
+}
+
+void Director::textEditing(std::string_view composition, int cursor)
+{
+    if (m_textClient)
+        m_textClient->setComposition(composition, cursor);
+}
+
+void Director::keyDown(Key key, KeyModifier modifier)
+{
+    if (!m_textClient)
+        return;
+    switch (key) {
+    case Key::Backspace:
+        m_textClient->deleteBackward();
+        break;
+    case Key::Return:
+        m_textClient->pressReturn(modifier);
+        break;
+    case Key::Escape:
+        setTextInputClient(nullptr);
+        break;
+    }
+    updateTextInputRect();
+}
+
+void Director::frameResized(Size pixels)
+{
+    m_viewport.update(m_viewport.designSize(), pixels);
+    updateTextInputRect();
+}
+
+} // namespace qh
