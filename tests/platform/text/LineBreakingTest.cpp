@@ -71,6 +71,23 @@ TEST_F(LineBreaking, TrailingSpacesDoNotCountTowardWidth)
     EXPECT_NEAR(layout.measure("ab  ", "Courier New", 26, 0).width, 2 * latin, 0.01);
 }
 
+TEST_F(LineBreaking, LayingOutAgainAtTheMeasuredWidthKeepsTheLines)
+{
+    // The wall measures a post, then sizes its label to the measured width: nothing may re-wrap.
+    const std::string texts[] = {
+        "Someone moved the stones in the garden again. Did you see who it was?",
+        "港の灯りがまた消えていた。誰も塔に登った人を見ていないみたいだね。",
+        "Meet me at the old mill, 七時に待ってるからね！ Bring the lantern.",
+    };
+    for (const std::string& text : texts) {
+        auto first = layout.layout(text, TextStyle { "Courier New", 26 }, 380);
+        ASSERT_GT(first->lineCount(), 1u) << text;
+        auto again = layout.layout(text, TextStyle { "Courier New", 26 }, first->size().width);
+        EXPECT_EQ(linesOf(*again, text), linesOf(*first, text)) << text;
+        EXPECT_EQ(again->size().height, first->size().height) << text;
+    }
+}
+
 TEST_F(LineBreaking, LinesAlignInsideTheBox)
 {
     struct Case {
