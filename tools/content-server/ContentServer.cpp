@@ -79,6 +79,8 @@ void ContentServer::stop()
 void ContentServer::installRoutes()
 {
     m_server.set_payload_max_length(kMaxBodyBytes);
+    // Stopping waits for idle keep-alive connections; keep that wait short for tests and Ctrl-C.
+    m_server.set_keep_alive_timeout(1);
     // Delay and failure apply to every request, before any route, as a slow or flaky host would.
     m_server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
         if (m_options.delayMs > 0)
