@@ -36,6 +36,12 @@ size_t collectBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// The address without its query: queries can carry access tokens, which never reach the log.
+std::string loggableUrl(const std::string& url)
+{
+    return url.substr(0, url.find_first_of("?#"));
+}
+
 void postCompletion(Transfer& transfer)
 {
     transfer.response.tag = transfer.request.tag;
@@ -125,7 +131,7 @@ void HttpClient::Worker::finish(CURL* easy, CURLcode result)
             response.error = "response larger than the client accepts";
         else
             response.error = transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(result);
-        logLine("HttpClient: %s failed: %s", transfer->request.url.c_str(), response.error.c_str());
+        logLine("HttpClient: %s failed: %s", loggableUrl(transfer->request.url).c_str(), response.error.c_str());
     }
     curl_easy_cleanup(easy);
     curl_slist_free_all(transfer->headers);
@@ -229,7 +235,7 @@ void HttpClient::send(HttpRequest request, Completion completion)
         }
     }
     transfer->response.error = "the HTTP client has shut down";
-    logLine("HttpClient: %s not sent: the client has shut down", transfer->request.url.c_str());
+    logLine("HttpClient: %s not sent: the client has shut down", loggableUrl(transfer->request.url).c_str());
     postCompletion(*transfer);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/MainThreadQueue.h"
 
 #include <arpa/inet.h>
@@ -147,12 +148,18 @@ TEST_F(HttpClientTest, HttpErrorsAndEmptyBodiesAreReportedAsSuch)
 
 TEST_F(HttpClientTest, TransportFailuresGiveNoStatusAndAnErrorText)
 {
+    std::vector<std::string> lines;
+    LogSink previous = setLogSink([&](std::string_view line) { lines.emplace_back(line); });
     HttpRequest refused;
-    refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/me?access_token=tok-SECRET";
     HttpResponse response = roundTrip(refused);
+    setLogSink(std::move(previous));
     EXPECT_FALSE(response.succeeded);
     EXPECT_EQ(response.statusCode, 0);
     EXPECT_FALSE(response.error.empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("/me"), std::string::npos);
+    EXPECT_EQ(lines[0].find("tok-SECRET"), std::string::npos) << lines[0];
 
     HttpRequest slow;
     slow.url = url("/stall");
