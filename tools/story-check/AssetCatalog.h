@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ProblemReport.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qh::storycheck {
+
+struct ArtEntry {
+    std::string file;
+    std::string kind;
+    std::string dir;
+    int width = 0;
+    int height = 0;
+};
+
+// Everything besides the scenario files that the story leans on: the artwork manifest, the images
+// already drawn, the photo height table, the crowd-commenter table and the credits.
+class AssetCatalog {
+public:
+    AssetCatalog(std::filesystem::path contentDir, std::filesystem::path artManifest, ProblemReport& report);
+
+    void load();
+
+    // The image can be shown: it is in the manifest, drawn under GameImages, or an atlas.
+    bool imageKnown(const std::string& name) const;
+    const ArtEntry* art(const std::string& name) const;
+    std::optional<int> listedPhotoHeight(const std::string& photo) const;
+    size_t crowdCommenterCount() const { return m_crowdCount; }
+    // Records a use so that unused manifest entries can be reported at the end.
+    void markUsed(const std::string& name) { m_used.insert(name); }
+    void reportUnused();
+
+    const std::string& imginfoFile() const { return m_imginfoFile; }
+
+private:
+    void loadArtManifest();
+    void scanImages();
+    void loadPhotoHeights();
+    void loadCrowdCommenters();
+    void checkCredits();
+
+    std::filesystem::path m_contentDir;
+    std::filesystem::path m_artManifest;
+    std::string m_artFile;
+    ProblemReport& m_report;
+    std::map<std::string, ArtEntry> m_art;
+    std::set<std::string> m_drawn;
+    std::map<std::string, int> m_photoHeight;
+    std::string m_imginfoFile = "GameData/imginfo.json";
+    size_t m_crowdCount = 0;
+    std::set<std::string> m_used;
+};
+
+} // namespace qh::storycheck

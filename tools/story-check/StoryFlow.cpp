@@ -1,0 +1,387 @@
+#include "StoryFlow.h"
+
+#include "StoryRules.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace qh::storycheck {
+
+namespace {
+
+bool gateFlagsOpen(const Message& m, const std::set<int>& flags)
+{
+    bool any = false;
+    bool all = true;
+    for (int f : m.lfg) {
+        if (f == 0)
+            continue;
+        bool set = validFlag(f) && flags.count(f);
+        any |= set;
+        all &= set;
+    }
+    if (m.lfgcon == 1)
+        return any;
+    if (m.lfgcon == 2)
+        return all;
+    return true;
+}
+
+void counterRange(const EventGate& e, const CounterBounds& b, long& lo, long& hi)
+{
+    switch (e.counter) {
+    case Counter::Wall:
+        lo = b.minWall, hi = b.maxWall;
+        break;
+    case Counter::Message:
+        lo = b.minMessage, hi = b.maxMessage;
+        break;
+    case Counter::Sum:
+        lo = b.minWall + b.minMessage, hi = b.maxWall + b.maxMessage;
+        break;
+    }
+}
+
+bool gateCanHold(const EventGate& e, const CounterBounds& b)
+{
+    long lo, hi;
+    counterRange(e, b, lo, hi);
+    return e.atLeast ? hi >= e.value : lo <= e.value;
+}
+
+bool gateCanFail(const EventGate& e, const CounterBounds& b)
+{
+    long lo, hi;
+    counterRange(e, b, lo, hi);
+    return e.atLeast ? lo < e.value : hi > e.value;
+}
+
+void addPoints(CounterBounds& b, bool wall, long lo, long hi)
+{
+    if (wall) {
+        b.minWall += std::min(lo, 0L);
+        b.maxWall += std::max(hi, 0L);
+    } else {
+        b.minMessage += std::min(lo, 0L);
+        b.maxMessage += std::max(hi, 0L);
+    }
+}
+
+std::string flagList(const Message& m, const std::set<int>& flags)
+{
+    std::string out;
+    for (int f : m.lfg) {
+        if (f != 0 && !flags.count(f))
+            out += (out.empty() ? "" : ", ") + std::to_string(f);
+    }
+    return out;
+}
+
+bool chatAcceptsReply(const Message& m)
+{
+    // The chat's Comment bar opens only for a message without stop and wait that is not a bare end.
+    return !m.stop && m.wait == 0 && (!m.end || m.hasSelect);
+}
+
+} // namespace
+
+StoryFlow::StoryFlow(const Story& story, ProblemReport& report)
+    : m_story(story)
+    , m_report(report)
+{
+}
+
+bool StoryFlow::opens(const Character& c, const std::set<int>& flags) const
+{
+    bool any = false, all = true, none = true;
+    for (int f : c.profile.fg) {
+        if (f == 0)
+            continue;
+        none = false;
+        bool set = flags.count(f) > 0;
+        any |= set;
+        all &= set;
+    }
+    if (c.profile.chf == 1)
+        return any;
+    if (c.profile.chf == 2)
+        return !none && all;
+    return false;
+}
+
+std::vector<int> StoryFlow::followers(const Character& c, const Message& m) const
+{
+    std::vector<int> out;
+    auto byLabelOrNext = [&](const std::string& label) {
+        const Message* t = label.empty() ? nullptr : c.byLabel(label);
+        return t ? t->idx : m.idx + 1;
+    };
+    if (!m.haltsChain()) {
+        const Message* t = m.nextto.empty() ? c.byIdx(m.idx + 1) : c.byLabel(m.nextto);
+        if (t)
+            out.push_back(t->idx);
+    }
+    bool canReply = m.wall || chatAcceptsReply(m);
+    bool continues = m.wait < 1 && !m.stop && !m.end;
+    if (m.hasSelect) {
+        if (canReply && continues) {
+            for (const ReplyOption& o : m.select) {
+                const Message* t = !o.label.empty() ? c.byLabel(o.label) : !m.nextto.empty() ? c.byLabel(m.nextto) : c.byIdx(m.idx + 1);
+                if (t)
+                    out.push_back(t->idx);
+                if (o.hasLabel2) {
+                    if (const Message* t2 = c.byLabel(o.label2))
+                        out.push_back(t2->idx);
+                }
+            }
+        }
+    } else if (canReply && continues && (m.wall || !m.dinput.empty() || m.dinputcon > 2)) {
+        bool canBeRight = m.dinputcon > 2 || std::any_of(m.dinput.begin(), m.dinput.end(), [](const std::string& a) { return !a.empty(); });
+        if (canBeRight)
+            out.push_back(byLabelOrNext(m.hasDinput ? m.dilabel : ""));
+        out.push_back(byLabelOrNext(m.hasDinput ? m.dilabel2 : ""));
+    }
+    if (!m.wall && !m.hint.empty() && chatAcceptsReply(m)) {
+        std::vector<const Message*> group = c.hintGroup(m.hint);
+        if (group.size() >= 2) {
+            for (const Message* h : group)
+                out.push_back(h->idx);
+        }
+    }
+    return out;
+}
+
+Reachable StoryFlow::explore(Sharing sharing) const
+{
+    Reachable r;
+    for (int f = 113; f <= 117; ++f)
+        r.flags.insert(f);
+    if (sharing == Sharing::Allowed)
+        r.flags.insert(112);
+    std::map<std::string, std::set<int>> requests;
+    auto open = [&](const Character& c) {
+        if (r.opened.insert(c.profile.scenario).second && !c.messages.empty())
+            requests[c.profile.scenario].insert(c.messages.front().idx);
+    };
+    if (const Character* tutorial = m_story.character("Tutorial"))
+        open(*tutorial);
+
+    for (bool changed = true; changed;) {
+        size_t before = r.flags.size() + r.opened.size() + r.armed.size() + r.delivered.size() + r.walked.size();
+        size_t requestCount = 0;
+        for (auto& [id, ids] : requests)
+            requestCount += ids.size();
+        std::map<std::string, CounterBounds> oldBounds = r.bounds;
+
+        for (const Character& c : m_story.characters) {
+            if (!r.opened.count(c.profile.scenario))
+                continue;
+            const CounterBounds bounds = r.bounds[c.profile.scenario];
+            for (int start : std::set<int>(requests[c.profile.scenario])) {
+                // getNextLmMessage: a failing event gate passes the arming on to the next id.
+                for (int k = start; const Message* m = c.byIdx(k); ++k) {
+                    r.walked.insert(m);
+                    if (!m->hasEvent) {
+                        r.armed.insert(m);
+                        break;
+                    }
+                    if (gateCanHold(m->event, bounds))
+                        r.armed.insert(m);
+                    if (!gateCanFail(m->event, bounds))
+                        break;
+                }
+            }
+            for (const Message& m : c.messages) {
+                if (r.armed.count(&m) && gateFlagsOpen(m, r.flags))
+                    r.delivered.insert(&m);
+            }
+        }
+
+        std::map<std::string, CounterBounds> bounds;
+        for (const Character& c : m_story.characters) {
+            for (const Message& m : c.messages) {
+                if (!r.delivered.count(&m))
+                    continue;
+                if (validFlag(m.labelno))
+                    r.flags.insert(m.labelno);
+                if (m.ePoint != 0)
+                    addPoints(bounds[m.ePointTarget.empty() ? c.profile.scenario : m.ePointTarget], m.wall, m.ePoint, m.ePoint);
+                if (m.hasSelect && (m.wall || chatAcceptsReply(m))) {
+                    // One option is chosen, so a message adds at most its best and at least its worst.
+                    std::map<std::string, std::pair<long, long>> perTarget;
+                    for (const ReplyOption& o : m.select) {
+                        auto& range = perTarget[o.pointTarget.empty() ? c.profile.scenario : o.pointTarget];
+                        range.first = std::min<long>(range.first, o.point);
+                        range.second = std::max<long>(range.second, o.point);
+                    }
+                    for (const auto& [target, range] : perTarget)
+                        addPoints(bounds[target], m.wall, range.first, range.second);
+                }
+                for (int next : followers(c, m))
+                    requests[c.profile.scenario].insert(next);
+                if (m.labelno > 0) {
+                    for (const std::string& id : m.chkids) {
+                        const Character* other = m_story.character(id);
+                        if (other && opens(*other, r.flags))
+                            open(*other);
+                    }
+                }
+            }
+        }
+        r.bounds = bounds;
+        if (sharing == Sharing::Allowed) {
+            for (const Character& c : m_story.characters) {
+                if (opens(c, r.flags))
+                    open(c);
+            }
+        }
+
+        size_t after = r.flags.size() + r.opened.size() + r.armed.size() + r.delivered.size() + r.walked.size();
+        size_t requestsAfter = 0;
+        for (auto& [id, ids] : requests)
+            requestsAfter += ids.size();
+        changed = after != before || requestsAfter != requestCount || oldBounds != r.bounds;
+    }
+    return r;
+}
+
+void StoryFlow::check()
+{
+    Reachable all = explore(Sharing::Allowed);
+    Reachable noShare = explore(Sharing::Never);
+    reportCharacters(all, noShare);
+    reportMessages(all);
+    reportEnding(noShare, all);
+    checkTutorial(noShare);
+}
+
+void StoryFlow::reportCharacters(const Reachable& all, const Reachable& noShare)
+{
+    for (const Character& c : m_story.characters) {
+        if (all.opened.count(c.profile.scenario))
+            continue;
+        std::string missing;
+        for (int f : c.profile.fg) {
+            if (f != 0 && !all.flags.count(f))
+                missing += (missing.empty() ? "" : ", ") + std::to_string(f);
+        }
+        std::string why = missing.empty() ? "no message that sets one of its fg flags lists it in \"chkids\""
+                                          : "fg flag(s) " + missing + " are never set";
+        if (c.profile.chf != 1 && c.profile.chf != 2)
+            why = "chf is neither 1 nor 2";
+        m_report.error(c.file, "profile", "the character never opens: " + why);
+    }
+    (void)noShare;
+}
+
+void StoryFlow::reportMessages(const Reachable& all)
+{
+    for (const Character& c : m_story.characters) {
+        if (!all.opened.count(c.profile.scenario))
+            continue;
+        const CounterBounds& b = all.bounds.count(c.profile.scenario) ? all.bounds.at(c.profile.scenario) : CounterBounds{};
+        for (const Message& m : c.messages) {
+            std::string where = messageWhere(m.idx, m.position);
+            if (all.delivered.count(&m)) {
+                if (m.readlabel != 0 && validFlag(m.readlabel) && !all.flags.count(m.readlabel))
+                    m_report.warning(c.file, where, "readlabel " + std::to_string(m.readlabel) + " is never set: the answer stays \"Unread\"");
+                continue;
+            }
+            if (all.armed.count(&m)) {
+                m_report.error(c.file, where, "label-flag gate can never open: flag(s) " + flagList(m, all.flags) + " are never set");
+            } else if (all.walked.count(&m) && m.hasEvent && !gateCanHold(m.event, b)) {
+                long lo, hi;
+                counterRange(m.event, b, lo, hi);
+                m_report.error(c.file, where, "event gate " + m.event.counterName + " " + (m.event.atLeast ? ">= " : "<= ")
+                        + std::to_string(m.event.value) + " can never hold: the counter stays within " + std::to_string(lo) + ".." + std::to_string(hi));
+            } else {
+                m_report.warning(c.file, where, "never delivered: no continuation, jump, choice, answer or hint leads here");
+            }
+        }
+    }
+}
+
+void StoryFlow::reportEnding(const Reachable& noShare, const Reachable& all)
+{
+    const Character* tutorial = m_story.character("Tutorial");
+    std::string file = tutorial ? tutorial->file : m_story.scenarioListFile;
+    for (auto [flag, role] : {std::pair<int, const char*>{109, "the end of the tutorial"}, {110, "the end of the story"}}) {
+        if (noShare.flags.count(flag))
+            continue;
+        if (all.flags.count(flag))
+            m_report.error(file, "", "flag " + std::to_string(flag) + " (" + role + ") is reached only after sharing");
+        else
+            m_report.error(file, "", "flag " + std::to_string(flag) + " (" + role + ") is never set: no reachable message has labelno " + std::to_string(flag));
+    }
+}
+
+void StoryFlow::checkTutorial(const Reachable& noShare)
+{
+    const Character* t = m_story.character("Tutorial");
+    if (!t)
+        return;
+    struct Step {
+        const char* label;
+        const char* role;
+    };
+    const Step steps[] = {{"tutorial_progress1", "the first reply in the tutorial chat"},
+        {"Tutorial_2", "the riddle answered on the wall"}, {"Tprog1", "the pointer to the Messages tab"},
+        {"tutorial_end", "the end of the tutorial chat"}};
+    std::vector<const Message*> chain;
+    for (const Step& s : steps) {
+        const Message* m = t->byLabel(s.label);
+        if (!m) {
+            m_report.error(t->file, "", std::string("tutorial flow: no message labelled \"") + s.label + "\" (" + s.role + ")");
+            return;
+        }
+        if (!noShare.delivered.count(m))
+            m_report.error(t->file, messageWhere(m->idx, m->position), std::string("tutorial flow: \"") + s.label + "\" is never delivered");
+        chain.push_back(m);
+    }
+    const Message* tp1 = chain[0];
+    if (tp1->wall || tp1->select.empty())
+        m_report.error(t->file, messageWhere(tp1->idx, tp1->position), "tutorial flow: \"tutorial_progress1\" must be a private message that offers replies");
+    const Message* t2 = chain[1];
+    if (!t2->wall || t2->hasSelect || (t2->dinput.empty() && t2->dinputcon <= 2))
+        m_report.error(t->file, messageWhere(t2->idx, t2->position), "tutorial flow: \"Tutorial_2\" must be a wall post with a typed riddle");
+
+    const Message* ender = nullptr;
+    for (const Message& m : t->messages) {
+        if (m.labelno == 109 && !ender)
+            ender = &m;
+    }
+    if (!ender) {
+        m_report.error(t->file, "", "tutorial flow: no message of \"Tutorial\" has labelno 109");
+        return;
+    }
+    chain.push_back(ender);
+
+    // Every message reachable from one step, following every branch and gate outcome.
+    auto leadsTo = [&](const Message* from, const Message* to) {
+        std::set<const Message*> seen{from};
+        std::deque<const Message*> queue{from};
+        while (!queue.empty()) {
+            const Message* m = queue.front();
+            queue.pop_front();
+            if (m == to)
+                return true;
+            for (int next : followers(*t, *m)) {
+                for (int k = next; const Message* n = t->byIdx(k); ++k) {
+                    if (seen.insert(n).second)
+                        queue.push_back(n);
+                    if (!n->hasEvent)
+                        break;
+                }
+            }
+        }
+        return false;
+    };
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        if (!leadsTo(chain[i], chain[i + 1])) {
+            std::string to = i + 2 == chain.size() ? "the labelno 109 message" : "\"" + chain[i + 1]->label + "\"";
+            m_report.error(t->file, messageWhere(chain[i]->idx, chain[i]->position), "tutorial flow: \"" + chain[i]->label + "\" does not lead to " + to);
+        }
+    }
+}
+
+} // namespace qh::storycheck
