@@ -115,17 +115,36 @@ TEST(DictionaryTextWriter, WritesOtherKindsAsJsonThatReadsBack)
     EXPECT_FALSE(back->contains("inf"));
 }
 
-TEST(DictionaryTextWriter, StopsAtADictionaryThatHoldsItself)
+TEST(DictionaryTextWriter, WritesAContainerThatHoldsItselfAsNullAndStopsAtDepthLimit)
 {
     LogCapture log;
     auto d = Dictionary::create();
+    auto list = Array::create();
+    d->setString("k", "v");
     d->setObject(d, "self");
+    d->setObject(list, "list");
+    list->addObject(d);
+    list->addObject(list);
     std::string text = textOf(*d);
-    d->removeAllObjects(); // break the cycle
-    EXPECT_NE(text.find("null"), std::string::npos);
-    EXPECT_TRUE(JSONObjectWithString(text));
+    d->removeAllObjects(); // break the cycles
+    list->removeAllObjects();
+    EXPECT_EQ(text, R"({"k":"v","self":null,"list":[null,null]})");
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("DictionaryText"), std::string::npos);
+    EXPECT_EQ(log.lines[0].rfind("DictionaryText: ", 0), 0u);
+
+    // Nesting is cut where the reader's limit would refuse the text.
+    auto deepest = Dictionary::create();
+    RefPtr<Object> top = deepest;
+    for (int i = 0; i < 600; ++i) {
+        auto wrapper = Array::create();
+        wrapper->addObject(top);
+        top = wrapper;
+    }
+    std::string deep;
+    outputArray(*objectCast<Array>(top), deep);
+    EXPECT_EQ(deep.find('{'), std::string::npos);
+    EXPECT_TRUE(JSONObjectWithString(deep));
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST(DictionaryTextReader, ConvertsEveryKindAndDropsNulls)

@@ -72,6 +72,8 @@ public:
     bool removeObjectForKey(std::string_view key);
     void removeAllObjects() noexcept;
     std::vector<std::string> allKeys() const;
+    // Room for capacity keys without regrowing (readers that know the member count).
+    void reserve(size_t capacity) { m_entries.reserve(capacity); }
 
     Iterator begin() const noexcept { return Iterator(m_entries.data(), m_entries.data() + m_entries.size()); }
     Iterator end() const noexcept

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,6 +22,22 @@ inline const char* findQuoteOrBackslash(const char* p, const char* end) noexcept
         if (mask)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
+    }
+#endif
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes at a time for short texts and tails (keys and values are mostly short).
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        uint64_t quotes = word ^ (kOnes * '"');
+        uint64_t backslashes = word ^ (kOnes * '\\');
+        // The lowest flagged byte is exact for each pattern, so it is the first match.
+        uint64_t found = (((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes)) & kHighs;
+        if (found)
+            return p + (__builtin_ctzll(found) >> 3);
+        p += 8;
     }
 #endif
     while (p < end && *p != '"' && *p != '\\')

@@ -1,3 +1,4 @@
+#include "platform/json/ByteScan.h"
 #include "platform/json/Document.h"
 
 #include <gtest/gtest.h>
@@ -245,5 +246,26 @@ TEST(JsonReader, ReadsLargeDocumentsWithManyContainers)
         EXPECT_EQ(item.find("id")->stringValue(), std::to_string(i));
         EXPECT_EQ(item.find("n")->numberValue(), static_cast<double>(i));
         EXPECT_EQ(item.find("list")->at(0)->stringValue(), "a\"");
+    }
+}
+
+TEST(ByteScan, FindsFirstQuoteOrBackslashAtEveryOffset)
+{
+    // Neighbours of the two targets in value and in high bit, which word tricks could confuse.
+    const char fillers[] = { 'a', '\0', '!', '#', '[', ']', '\x7f', '\x80', '\xa2', '\xdc', '\xff', '\x21', '\x5d' };
+    for (char filler : fillers) {
+        for (size_t length = 0; length <= 40; ++length) {
+            for (size_t at = 0; at <= length; ++at) {
+                for (char target : { '"', '\\' }) {
+                    std::string text(length, filler);
+                    if (at < length)
+                        text[at] = target;
+                    if (at + 1 < length)
+                        text[at + 1] = target == '"' ? '\\' : '"';
+                    const char* found = findQuoteOrBackslash(text.data(), text.data() + text.size());
+                    ASSERT_EQ(static_cast<size_t>(found - text.data()), at) << "filler " << int(filler) << " length " << length;
+                }
+            }
+        }
     }
 }

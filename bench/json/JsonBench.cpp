@@ -1,0 +1,156 @@
+// The JSON reader and the dictionary text format on a save-like document, each next to a
+// well-known library doing the same job on the same data in the same run.
+#include "SaveLikeDocument.h"
+
+#include "foundation/DictionaryText.h"
+#include "platform/json/Document.h"
+
+#include <benchmark/benchmark.h>
+#include <picojson.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const qh::bench::SaveLikeDocument& document()
+{
+    static const qh::bench::SaveLikeDocument doc = [] {
+        auto made = qh::bench::makeSaveLikeDocument();
+        size_t lineFeeds = 0;
+        size_t nonAscii = 0;
+        for (unsigned char c : made.rawText) {
+            lineFeeds += c == '\n';
+            nonAscii += c >= 0x80;
+        }
+        std::fprintf(stderr, "save-like document: %zu bytes, %zu raw line feeds, %.1f%% non-ASCII bytes\n", made.rawText.size(),
+            lineFeeds, 100.0 * static_cast<double>(nonAscii) / static_cast<double>(made.rawText.size()));
+        return made;
+    }();
+    return doc;
+}
+
+void setBytes(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// Reader to node tree.
+void BM_Reader_Ours_RawText(benchmark::State& state)
+{
+    const std::string& text = document().rawText;
+    for (auto _ : state) {
+        auto parsed = qh::json::Document::parse(text);
+        if (!parsed.ok())
+            std::abort();
+        benchmark::DoNotOptimize(parsed.root().size());
+    }
+    setBytes(state, text.size());
+}
+
+void BM_Reader_Ours_EscapedText(benchmark::State& state)
+{
+    const std::string& text = document().escapedText;
+    for (auto _ : state) {
+        auto parsed = qh::json::Document::parse(text);
+        if (!parsed.ok())
+            std::abort();
+        benchmark::DoNotOptimize(parsed.root().size());
+    }
+    setBytes(state, text.size());
+}
+
+void BM_Reader_RapidJson_EscapedText(benchmark::State& state)
+{
+    const std::string& text = document().escapedText;
+    for (auto _ : state) {
+        rapidjson::Document parsed;
+        parsed.Parse(text.data(), text.size());
+        if (parsed.HasParseError())
+            std::abort();
+        benchmark::DoNotOptimize(parsed.MemberCount());
+    }
+    setBytes(state, text.size());
+}
+
+// Text to engine objects.
+void BM_ToObjects_JSONObjectWithString_RawText(benchmark::State& state)
+{
+    const std::string& text = document().rawText;
+    for (auto _ : state) {
+        auto object = qh::JSONObjectWithString(text);
+        if (!object)
+            std::abort();
+        benchmark::DoNotOptimize(object.get());
+    }
+    setBytes(state, text.size());
+}
+
+void BM_ToObjects_Picojson_EscapedText(benchmark::State& state)
+{
+    const std::string& text = document().escapedText;
+    for (auto _ : state) {
+        picojson::value value;
+        std::string error = picojson::parse(value, text);
+        if (!error.empty())
+            std::abort();
+        benchmark::DoNotOptimize(&value);
+    }
+    setBytes(state, text.size());
+}
+
+// Writers.
+void BM_Writer_OutputDictionary(benchmark::State& state)
+{
+    const auto& dictionary = *document().dictionary;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out;
+        qh::outputDictionary(dictionary, out);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    setBytes(state, bytes);
+}
+
+void BM_Writer_RapidJson(benchmark::State& state)
+{
+    rapidjson::Document data;
+    data.Parse(document().escapedText.data(), document().escapedText.size());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        data.Accept(writer);
+        bytes = buffer.GetSize();
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    setBytes(state, bytes);
+}
+
+// Raw copy of the same bytes: the floor every reader and writer stands on.
+void BM_Baseline_CopyBytes(benchmark::State& state)
+{
+    const std::string& text = document().rawText;
+    for (auto _ : state) {
+        std::string copy(text);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    setBytes(state, text.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_Baseline_CopyBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reader_Ours_RawText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reader_Ours_EscapedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reader_RapidJson_EscapedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToObjects_JSONObjectWithString_RawText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToObjects_Picojson_EscapedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Writer_OutputDictionary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Writer_RapidJson)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
