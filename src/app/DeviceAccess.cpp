@@ -2,6 +2,8 @@
 
 #include "app/BridgeCall.h"
 #include "app/SocialAccountManager.h"
+#include "engine/LmAvatar.h"
+#include "engine/LmSenario.h"
 #include "platform/core/Random.h"
 
 #include "BuildConfig.h"
@@ -134,13 +136,22 @@ void DeviceAccess::setCharacterIndexSource(CharacterIndexSource source)
     s_characterIndexSource = std::move(source);
 }
 
+std::vector<int> DeviceAccess::engineCharacterIndices()
+{
+    std::vector<int> indices;
+    for (const Dictionary::Entry& entry : LmSenario::getInstance()->avatars()) {
+        if (const LmAvatar* avatar = objectCast<LmAvatar>(entry.value.get()))
+            indices.push_back(avatar->cidx);
+    }
+    return indices;
+}
+
 void DeviceAccess::resetNotifications()
 {
     call("resetNotifications", kNoArgs);
     // Runs even when the call above is missing: each character's notification is cancelled on its own.
-    if (!s_characterIndexSource)
-        return;
-    for (int index : s_characterIndexSource())
+    std::vector<int> indices = s_characterIndexSource ? s_characterIndexSource() : engineCharacterIndices();
+    for (int index : indices)
         call("resetNotification", kOneInt, { int32_t(index) });
 }
 

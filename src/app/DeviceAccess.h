@@ -17,7 +17,7 @@ public:
     static constexpr const char* kBridgeClass = "zavo/vynapp/lumora";
     static constexpr const char* kTalkVideoPlacement = "TalkVideo";
 
-    // Every character's "cidx", in the scenario engine's key order (installed by the engine).
+    // Every character's "cidx" in key order; replaces the scenario engine's list (tests, tools).
     using CharacterIndexSource = std::function<std::vector<int>()>;
 
     // The app's store page (build setting QH_STORE_PAGE_URL); shares and "Rate this app" use it.
@@ -44,8 +44,10 @@ public:
     // Schedules "<sender> has sent you a new Message!" (or "You've got a message") after delay seconds.
     static void notification(std::string_view scenario, std::string_view sender, int delay, int index);
     static std::string notificationText(std::string_view sender);
-    // Where resetNotifications finds the characters; without a source only the global cancel runs.
+    // Where resetNotifications finds the characters; an empty source means the scenario engine.
     static void setCharacterIndexSource(CharacterIndexSource source);
+    // The "cidx" of every character the scenario engine holds, in its key order (builds the engine).
+    static std::vector<int> engineCharacterIndices();
     // Cached after the first non-empty answer; nullopt when the method is missing.
     static std::optional<std::string> downloadWritablePath();
     static void mkdirs(std::string_view path);

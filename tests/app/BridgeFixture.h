@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DeviceAccess.h"
+#include "engine/LmSenario.h"
 #include "platform/bridge/RecordingBridge.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/FileUtils.h"
@@ -88,6 +89,7 @@ protected:
     }
     void TearDown() override
     {
+        LmSenario::deleteInstance(); // resetNotifications builds it
         MethodTable::instance().unregisterAll();
         DeviceAccess::setCharacterIndexSource({});
     }

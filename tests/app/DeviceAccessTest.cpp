@@ -2,6 +2,7 @@
 
 #include "app/BridgeFixture.h"
 #include "app/SocialAccountManager.h"
+#include "engine/LmSenario.h"
 #include "platform/core/Random.h"
 #include "platform/storage/LogCapture.h"
 
@@ -149,6 +150,29 @@ TEST_F(DeviceAccessTest, ResetNotificationsCancelsEachCharacterEvenWithoutTheGlo
     m_bridge.clear();
     DeviceAccess::resetNotifications();
     EXPECT_EQ(callTexts(m_bridge), (Strings { "resetNotification(4)", "resetNotification(0)", "resetNotification(2)" }));
+}
+
+TEST_F(DeviceAccessTest, ResetNotificationsWalksTheEnginesCharactersInKeyOrder)
+{
+    test::TempDir resources;
+    resources.write("scenariolist", R"(["bea", "ash", "cole"])");
+    for (auto [id, cidx] : { std::pair { "ash", 101 }, { "bea", 7 }, { "cole", 300 } })
+        resources.write(std::string(id) + ".scro",
+            R"({"profile": {"name": "N", "scenario": ")" + std::string(id) + R"(", "cidx": )" + std::to_string(cidx) + R"(}, "body": []})");
+    std::vector<std::string> searchPaths = FileUtils::instance().searchPaths();
+    FileUtils::instance().setSearchPaths({ resources.path() + "/" });
+    registerAll();
+
+    DeviceAccess::resetNotifications();
+    Strings resets;
+    for (const auto& call : m_bridge.calls()) {
+        if (call.name.starts_with("resetNotification"))
+            resets.push_back(test::callText(call));
+    }
+    EXPECT_EQ(resets, (Strings { "resetNotifications()", "resetNotification(7)", "resetNotification(101)", "resetNotification(300)" }));
+
+    LmSenario::deleteInstance();
+    FileUtils::instance().setSearchPaths(searchPaths);
 }
 
 TEST_F(DeviceAccessTest, TalkVideoChoice)
