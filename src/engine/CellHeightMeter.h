@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/stage/Geometry.h"
+
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+class LmMessage;
+class LmMessageSelect;
+class LmNewsFeed;
+
+// Cell heights of story entries, measured with the shared text layout ("Courier New") so that a
+// stored height and the drawn cell agree. Measuring a wall post also counts its visible crowd
+// comments. Heights are computed when an entry changes, never while a table scrolls.
+class CellHeightMeter {
+public:
+    static constexpr const char* kFontName = "Courier New";
+
+    // Height of the entry's cell now; sets the entry's visibleGayaCount for wall posts.
+    static float getCellHeightSize(const LmMessage& message, LmNewsFeed& entry);
+    // Cell size of a private entry restored from a save: the simpler rule, without replacements.
+    static Size restoredPrivateCellSize(const LmMessage& message, const LmNewsFeed& entry);
+
+    // Height of text wrapped at width.
+    static float textHeight(std::string_view text, float fontSize, float width);
+
+private:
+    static float privateHeight(const LmMessage& message, const LmNewsFeed& entry, const std::string& playerName);
+    static float wallHeight(const LmMessage& message, LmNewsFeed& entry, const std::string& playerName);
+    static const LmMessageSelect* chosenOption(const LmMessage& message, const LmNewsFeed& entry);
+};
+
+} // namespace qh

@@ -1,0 +1,72 @@
+#include "engine/ContentReader.h"
+
+#include "platform/core/Log.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qh {
+
+ContentReader::ContentReader(std::string source)
+    : m_source(std::move(source))
+{
+}
+
+int32_t ContentReader::intValue(const json::Node* node, int32_t fallback)
+{
+    if (!node || node->isNull())
+        return fallback;
+    if (!node->isNumber()) {
+        ++m_problems;
+        return fallback;
+    }
+    double value = std::trunc(node->numberValue());
+    if (std::isnan(value))
+        return fallback;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+std::string ContentReader::stringValue(const json::Node* node, std::string_view fallback)
+{
+    if (!node || node->isNull())
+        return std::string(fallback);
+    if (!node->isString()) {
+        ++m_problems;
+        return std::string(fallback);
+    }
+    return std::string(node->stringValue());
+}
+
+const json::Node* ContentReader::arrayNode(const json::Node* node)
+{
+    if (!node || node->isNull())
+        return nullptr;
+    if (!node->isArray()) {
+        ++m_problems;
+        return nullptr;
+    }
+    return node;
+}
+
+const json::Node* ContentReader::objectNode(const json::Node* node)
+{
+    if (!node || node->isNull())
+        return nullptr;
+    if (!node->isObject()) {
+        ++m_problems;
+        return nullptr;
+    }
+    return node;
+}
+
+void ContentReader::report() const
+{
+    if (m_problems > 0)
+        logLine("LmAvatar: %s: %d values of the wrong type read as their defaults", m_source.c_str(), m_problems);
+}
+
+} // namespace qh

@@ -1,0 +1,37 @@
+#pragma once
+
+// Typed reads of scenario content from the JSON reader's nodes. A member of the wrong type reads
+// as its default and is counted, so that a damaged file costs one log line, not one per member.
+
+#include "platform/json/Node.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+class ContentReader {
+public:
+    // source names the file in the log line.
+    explicit ContentReader(std::string source);
+
+    // Numbers are truncated toward zero and saturate at the int 32 range.
+    int32_t intValue(const json::Node* node, int32_t fallback);
+    std::string stringValue(const json::Node* node, std::string_view fallback = {});
+    // nullptr (counted as a problem) when present and not of the kind asked for.
+    const json::Node* arrayNode(const json::Node* node);
+    const json::Node* objectNode(const json::Node* node);
+
+    void countProblem() { ++m_problems; }
+    int problems() const { return m_problems; }
+    const std::string& source() const { return m_source; }
+    // Writes the one log line when anything read as a default because of its type.
+    void report() const;
+
+private:
+    std::string m_source;
+    int m_problems = 0;
+};
+
+} // namespace qh

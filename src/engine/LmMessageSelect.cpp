@@ -1,0 +1,29 @@
+#include "engine/LmMessageSelect.h"
+
+#include "engine/ContentReader.h"
+#include "engine/CountString.h"
+
+namespace qh {
+
+LmMessageSelect::LmMessageSelect(const json::Node& node, ContentReader& reader)
+{
+    if (!node.isObject()) {
+        reader.countProblem();
+        lineCount = countString(reply, 0, "\n");
+        return;
+    }
+    reply = reader.stringValue(node.find("reply"));
+    disprep = reader.stringValue(node.find("disprep"));
+    point = reader.intValue(node.find("point"), 0);
+    time = reader.intValue(node.find("time"), 0);
+    label = reader.stringValue(node.find("label"));
+    if (const json::Node* second = node.find("label2"); second && !second->isNull()) {
+        label2 = reader.stringValue(second);
+        time2 = reader.intValue(node.find("time2"), 0);
+    }
+    lineCount = countString(reply, 0, "\n");
+    if (point != 0)
+        point_target = reader.stringValue(node.find("point_target"));
+}
+
+} // namespace qh

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/stage/Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qh {
+
+class Dictionary;
+
+// One delivered story entry (wall post or private message) with its response state; also the
+// wall's synthetic rows. Screens read it and fill the layout scratch; the engine changes the rest.
+class LmNewsFeed final : public Object {
+public:
+    static constexpr int32_t kRowCodeWallHeader = 900000;
+    static constexpr int32_t kRowCodeBanner = 900003;
+
+    // Hit areas and texts the screens fill while laying out a cell.
+    struct LayoutScratch {
+        Rect rect { -1, -1, 0, 0 };
+        std::array<Rect, 60> rects;
+        std::array<std::string, 60> texts;
+        std::array<Rect, 3> buttons;
+        LayoutScratch();
+    };
+
+    // A newly delivered entry.
+    LmNewsFeed(std::string aid, int32_t idx, int32_t posttime, int32_t wparam, int32_t mparam, std::string dispaid = {});
+    // An entry restored from its save dictionary; always a real post.
+    explicit LmNewsFeed(const Dictionary& saved);
+    // A synthetic wall row with the given row code; never saved.
+    explicit LmNewsFeed(int32_t rowCode);
+
+    // Writes the save dictionary into the given empty dictionary, keys in their fixed order.
+    void makeSaveData(Dictionary& out) const;
+
+    // Created on first use (most entries are never laid out), reset to (-1, -1, 0, 0) and "".
+    LayoutScratch& layoutScratch();
+    void resetLayoutScratch() { m_scratch.reset(); }
+
+    std::string aid;
+    int32_t idx = -1;
+    int32_t posttime = 0;
+    bool liked = false;
+    bool isAnswered = false;
+    int32_t selectIndex = -1;
+    int32_t selecttime = 0;
+    bool isRead = false;
+    int32_t readTime = 0;
+    bool isPost = true;
+    Size cellSize;
+    std::string dinputText;
+    bool isCorrect = false;
+    bool isLatest = false;
+    std::vector<std::string> inputs;
+    std::vector<std::string> inputTimes;
+    int32_t visibleGayaCount = 0;
+    int32_t wparam = 0;
+    int32_t mparam = 0;
+    int32_t isHintEnd = 0;
+    int32_t hintNum = 0;
+    std::vector<std::string> hintTimes;
+    std::string dispaid;
+    int32_t srt = 0;
+    int32_t feedIndex = 0;
+
+private:
+    std::unique_ptr<LayoutScratch> m_scratch;
+};
+
+} // namespace qh

@@ -1,0 +1,22 @@
+#include "engine/LmNotification.h"
+
+#include "engine/StoryState.h"
+
+namespace qh {
+
+LmNotification::LmNotification(std::string aid_, int32_t type_, bool isRead_, int32_t time_)
+    : LmNotification(aid_, type_, isRead_, time_, aid_)
+{
+}
+
+LmNotification::LmNotification(std::string aid_, int32_t type_, bool isRead_, int32_t time_, std::string dispaid_)
+    : time(time_)
+    , aid(std::move(aid_))
+    , dispaid(std::move(dispaid_))
+    , type(type_)
+    , isRead(isRead_)
+{
+    ++_notificationNum_;
+}
+
+} // namespace qh

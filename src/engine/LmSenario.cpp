@@ -1,0 +1,302 @@
+#include "engine/LmSenario.h"
+
+#include "engine/CellHeightMeter.h"
+#include "engine/ContentReader.h"
+#include "engine/LabelFlags.h"
+#include "engine/SaveValues.h"
+#include "platform/core/Log.h"
+#include "platform/core/String.h"
+#include "platform/json/Document.h"
+#include "platform/storage/FileUtils.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace qh {
+
+LmSenario* LmSenario::s_instance = nullptr;
+
+namespace {
+
+constexpr const char* kScenarioListName = "scenariolist";
+constexpr const char* kScenarioSuffix = ".scro";
+
+// A character id names its save file: it must stay a plain file name of the writable directory.
+bool isUsableAid(std::string_view id)
+{
+    if (id.empty() || id.front() == '.' || id == "profile")
+        return false;
+    for (char c : id) {
+        if (c == '/' || c == '\\' || c == '\0')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LmSenario* LmSenario::getInstance()
+{
+    if (!s_instance) {
+        s_instance = new LmSenario;
+        s_instance->construct();
+    }
+    return s_instance;
+}
+
+void LmSenario::deleteInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+bool LmSenario::hasInstance()
+{
+    return s_instance != nullptr;
+}
+
+LmSenario::LmSenario()
+    : m_avatars(Dictionary::create())
+    , m_store(FileUtils::instance().getWritablePath())
+{
+}
+
+LmSenario::~LmSenario() = default;
+
+void LmSenario::loadScenarioList(std::vector<std::string>& ids) const
+{
+    FileUtils& files = FileUtils::instance();
+    std::string path = files.getWritablePath() + kScenarioListName;
+    if (!files.isFileExist(path))
+        path = files.fullPathForFilename(kScenarioListName);
+    auto text = files.getStringFromFile(path);
+    if (!text) {
+        logLine("LmSenario: no scenario list \"%s\"", kScenarioListName);
+        return;
+    }
+    json::Document document = json::Document::parse(*text);
+    if (!document.ok() || !document.root().isArray()) {
+        logLine("LmSenario: the scenario list is not a JSON array of ids%s%s", document.ok() ? "" : ": ",
+            document.ok() ? "" : document.error()->describe().c_str());
+        return;
+    }
+    int skipped = 0;
+    for (const json::Node& element : document.root().children()) {
+        if (element.isString())
+            ids.emplace_back(element.stringValue());
+        else
+            ++skipped;
+    }
+    if (skipped)
+        logLine("LmSenario: the scenario list holds %d entries that are not ids", skipped);
+}
+
+RefPtr<LmAvatar> LmSenario::buildAvatar(const std::string& id) const
+{
+    FileUtils& files = FileUtils::instance();
+    std::string path = files.fullPathForFilename(id + kScenarioSuffix);
+    if (!files.isFileExist(path))
+        return nullptr;
+    auto text = files.getStringFromFile(path);
+    if (!text) {
+        logLine("LmSenario: cannot read the scenario file of %s", id.c_str());
+        return nullptr;
+    }
+    json::Document document = json::Document::parse(*text);
+    if (!document.ok()) {
+        logLine("LmSenario: the scenario file of %s is not JSON: %s", id.c_str(), document.error()->describe().c_str());
+        return nullptr;
+    }
+    ContentReader reader(id + kScenarioSuffix);
+    auto avatar = makeRef<LmAvatar>(document.root(), reader);
+    reader.report();
+    if (!isUsableAid(avatar->scenario)) {
+        logLine("LmSenario: the scenario file of %s has an unusable \"scenario\" id; character skipped", id.c_str());
+        return nullptr;
+    }
+    return avatar;
+}
+
+void LmSenario::registerAvatar(const RefPtr<LmAvatar>& avatar)
+{
+    if (m_avatars->contains(avatar->scenario)) {
+        auto position = std::find_if(m_avatarList.begin(), m_avatarList.end(),
+            [&](const RefPtr<LmAvatar>& other) { return other->scenario == avatar->scenario; });
+        if (position != m_avatarList.end())
+            m_avatarList.erase(position);
+    }
+    m_avatars->setObject(avatar, avatar->scenario);
+    m_avatarList.push_back(avatar);
+}
+
+void LmSenario::clearAvatars()
+{
+    m_avatars->removeAllObjects();
+    m_avatarList.clear();
+}
+
+LmAvatar* LmSenario::getAvatar(std::string_view id) const
+{
+    return static_cast<LmAvatar*>(m_avatars->objectForKey(id));
+}
+
+void LmSenario::markBroken(std::string file)
+{
+    saveBroken = true;
+    brokenFile = std::move(file);
+}
+
+void LmSenario::construct()
+{
+    _newsfeeds_.clear();
+    _friends_.clear();
+    _notifications_.clear();
+    _walls_.clear();
+    m_messageList.clear();
+    // A rebuilt engine counts its badges afresh, as a new process would.
+    _feedNum_ = 0;
+    _msgNum_ = 0;
+    _notificationNum_ = 0;
+    _pendingNum_ = 0;
+    _wallpage_ = 0;
+    _isProfileUpdate_ = false;
+    _tutorialProgress_ = 1;
+    _reset_ = 0;
+    srtmx = 0;
+    resetUpdateRequest();
+    LabelFlags::clearAll();
+
+    m_store.recover();
+    std::unordered_set<std::string> friendIds;
+    if (checkProfileSaveFile()) {
+        if (auto* friends = _savedataProfile_->objectForKeyAs<Array>("friends")) {
+            for (const auto& element : *friends) {
+                if (auto* id = objectCast<String>(element.get()))
+                    friendIds.insert(id->value());
+            }
+        }
+        if (auto* wall = _savedataProfile_->objectForKeyAs<Array>("newsfeed")) {
+            _newsfeeds_.reserve(wall->count());
+            for (const auto& element : *wall) {
+                if (auto* saved = objectCast<Dictionary>(element.get()))
+                    _newsfeeds_.push_back(makeRef<LmNewsFeed>(*saved));
+            }
+        }
+        LabelFlags::fromText(saveString(*_savedataProfile_, "lfg"));
+        _tutorialProgress_ = saveInt(*_savedataProfile_, "ttprg", kTutorialFinished);
+        _reset_ = saveInt(*_savedataProfile_, "reset", 0);
+        srtmx = saveInt(*_savedataProfile_, "srtmx", 0);
+    } else {
+        if (saveBroken)
+            return;
+        _savedataProfile_ = Dictionary::create();
+        _savedataProfile_->setObject(Array::create(), "friends");
+        LabelFlags::setHeldFlags();
+    }
+
+    std::vector<std::string> ids;
+    loadScenarioList(ids);
+    std::vector<RefPtr<LmAvatar>> others;
+    for (const auto& listed : ids) {
+        auto avatar = buildAvatar(listed);
+        if (!avatar)
+            continue;
+        registerAvatar(avatar);
+        if (!restoreAvatar(*avatar))
+            return;
+        if (!avatar->newsfeed.empty())
+            m_messageList.push_back(avatar->newsfeed.back());
+        if (friendIds.count(avatar->scenario)) {
+            avatar->isFriend = true;
+            if (avatar->pending) {
+                avatar->pending = false;
+                startScenario(avatar->scenario);
+                ++_pendingNum_;
+            }
+            _friends_.push_back(avatar);
+        } else {
+            others.push_back(avatar);
+        }
+    }
+    _friends_.insert(_friends_.end(), others.begin(), others.end());
+    logLine("LmScenario::LmScenario friends add end");
+    std::stable_sort(m_messageList.begin(), m_messageList.end(), messageListCompare);
+    checkValidate();
+}
+
+bool LmSenario::restoreAvatar(LmAvatar& avatar)
+{
+    const std::string name = avatar.scenario + ".svd";
+    const std::string primary = m_store.pathOf(name);
+    const std::string backup = primary + SaveStore::kBackupSuffix;
+    FileUtils& files = FileUtils::instance();
+    RefPtr<Dictionary> saved;
+    bool primaryExists = files.isFileExist(primary);
+    if (primaryExists)
+        saved = readEncryption(primary);
+    if (!saved) {
+        bool backupExists = files.isFileExist(backup);
+        if (backupExists)
+            saved = readEncryption(backup);
+        if (!saved && (primaryExists || backupExists)) {
+            logLine("LmSenario: %s and its backup cannot be read; the save is broken", name.c_str());
+            markBroken(name);
+            return false;
+        }
+        if (saved)
+            logLine("LmSenario: %s cannot be read; its backup was loaded", name.c_str());
+    }
+    if (!saved)
+        return true;
+
+    size_t firstRestored = avatar.newsfeed.size();
+    avatar.loadData(*saved);
+    for (size_t i = firstRestored; i < avatar.newsfeed.size(); ++i) {
+        LmNewsFeed& entry = *avatar.newsfeed[i];
+        const LmMessage* message = avatar.getMessage(entry.idx);
+        if (!message) {
+            if (!entry.isRead)
+                ++_msgNum_;
+            continue;
+        }
+        if (!entry.isAnswered && message->wait == 0 && message->labelno != FLAG_ID_WITHOUT_NOTICE && !message->end
+            && entry.isHintEnd == 0 && avatar.lastmsgid == avatar.nextmsgid) {
+            if (entry.dispaid.empty())
+                _notifications_.push_back(makeRef<LmNotification>(entry.aid, LmNotification::TypeMessage, entry.isRead, entry.posttime));
+            else
+                _notifications_.push_back(makeRef<LmNotification>(entry.aid, LmNotification::TypeMessage, entry.isRead, entry.posttime, entry.dispaid));
+        }
+        entry.cellSize = CellHeightMeter::restoredPrivateCellSize(*message, entry);
+        if (message->labelno != FLAG_ID_WITHOUT_NOTICE && !entry.isRead)
+            ++_msgNum_;
+    }
+    return true;
+}
+
+void LmSenario::initNewsFeedSetting()
+{
+    for (const auto& entry : _newsfeeds_) {
+        if (!entry->isPost)
+            continue;
+        LmAvatar* avatar = getAvatar(entry->aid);
+        LmMessage* message = avatar ? avatar->getMessage(entry->idx) : nullptr;
+        if (!message)
+            continue;
+        addNotification(*message, *entry);
+        entry->cellSize.height = getCellHeightSize(*message, *entry);
+        if (!entry->isRead && !message->isInvisible())
+            ++_feedNum_;
+    }
+    logLine("LmScenario::LmScenario _newsfeeds_ end");
+    sortNotifications();
+    logLine("LmScenario::LmScenario sortNotifications end");
+    checkAndAdvancedScenario();
+    logLine("LmScenario::LmScenario checkAndAdvancedScenario end");
+}
+
+float LmSenario::getCellHeightSize(const LmMessage& message, LmNewsFeed& entry)
+{
+    return CellHeightMeter::getCellHeightSize(message, entry);
+}
+
+} // namespace qh

@@ -1,0 +1,278 @@
+// The player's typed answers, choices and hints on wall posts and in chats.
+
+#include "engine/LmSenario.h"
+#include "platform/core/Clock.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qh {
+
+namespace {
+
+std::string secondsSince(int32_t now, int32_t since)
+{
+    return std::to_string(static_cast<long long>(now) - since);
+}
+
+void disarmChannel(LmAvatar& avatar, const LmMessage& message)
+{
+    if (message.wall)
+        avatar.nextwallid = -1;
+    else
+        avatar.nextmsgid = -1;
+}
+
+int32_t nextById(const LmMessage& message)
+{
+    return message.idx == std::numeric_limits<int32_t>::max() ? -1 : message.idx + 1;
+}
+
+} // namespace
+
+void LmSenario::moveToWallTop(LmNewsFeed& entry)
+{
+    entry.srt = srtmx++;
+    std::stable_sort(_newsfeeds_.begin(), _newsfeeds_.end(), feedSortCompare);
+    initWallState();
+}
+
+LmNewsFeed* LmSenario::wallEntry(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= _newsfeeds_.size())
+        return nullptr;
+    return _newsfeeds_[static_cast<size_t>(index)].get();
+}
+
+LmNewsFeed* LmSenario::wallRowEntry(int row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= _walls_.size())
+        return nullptr;
+    return wallEntry(_walls_[static_cast<size_t>(row)]->feedIndex);
+}
+
+void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
+{
+    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
+    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+    if (!message || entry.isAnswered)
+        return;
+    RefPtr<LmNewsFeed> keep(&entry);
+
+    entry.isAnswered = true;
+    int32_t now = Clock::current().now();
+    if (entry.selecttime == 0)
+        entry.selecttime = now;
+    entry.inputs.emplace_back(text);
+    entry.inputTimes.push_back(secondsSince(now, entry.selecttime));
+    entry.cellSize.height = getCellHeightSize(*message, entry);
+
+    // With a wait the story goes on by itself: the text is only a comment.
+    if (message->wait > 0) {
+        initWallState();
+        return;
+    }
+    if (message->stop || message->end) {
+        disarmChannel(*avatar, *message);
+        initWallState();
+        return;
+    }
+
+    const LmMessage* following = nullptr;
+    if (message->checkSuccess(text)) {
+        entry.isCorrect = true;
+        following = message->dilabel.empty() ? avatar->getMessage(nextById(*message)) : avatar->getMessageByLabel(message->dilabel);
+    } else if (entry.inputs.size() < static_cast<size_t>(static_cast<uint32_t>(message->dinputnum))) {
+        entry.isAnswered = false;
+        moveToWallTop(entry);
+        return;
+    } else {
+        following = message->dilabel2.empty() ? avatar->getMessage(nextById(*message)) : avatar->getMessageByLabel(message->dilabel2);
+    }
+    int32_t followingId = following ? following->idx : nextById(*message);
+
+    updateNotification(*message, entry);
+    moveToWallTop(entry);
+    if (_tutorialProgress_ != kTutorialFinished && message->label == "Tutorial_2")
+        _tutorialProgress_ = 7;
+    preParateNextScenario(*avatar, followingId, message->dintime);
+}
+
+void LmSenario::inputPesonalComment(std::string_view id, std::string_view text)
+{
+    LmAvatar* avatar = getAvatar(id);
+    if (LmNewsFeed* entry = avatar ? avatar->latestEntry() : nullptr)
+        inputComment(*entry, text, 0);
+}
+
+void LmSenario::inputProfileFeedComment(int index, std::string_view text)
+{
+    _isWallMax_ = true;
+    if (LmNewsFeed* entry = wallEntry(index))
+        inputComment(*entry, text, index);
+}
+
+void LmSenario::inputFeedComment(int row, std::string_view text)
+{
+    if (row < 0 || static_cast<size_t>(row) >= _walls_.size())
+        return;
+    RefPtr<LmNewsFeed> entry = _walls_[static_cast<size_t>(row)];
+    if (entry->isPost)
+        inputComment(*entry, text, row);
+}
+
+void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
+{
+    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
+    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+    if (!message || !message->select || option < 0 || static_cast<size_t>(option) >= message->select->size())
+        return;
+    if (entry.isAnswered)
+        return;
+    RefPtr<LmNewsFeed> keep(&entry);
+    RefPtr<LmMessageSelect> choice = (*message->select)[static_cast<size_t>(option)];
+
+    entry.selectIndex = option;
+    entry.isAnswered = true;
+    entry.selecttime = Clock::current().now();
+    addEventPoint(*avatar, choice->point_target, choice->point, message->wall);
+    entry.cellSize.height = getCellHeightSize(*message, entry);
+
+    if (message->wait > 0) {
+        initWallState();
+        return;
+    }
+    if (message->stop || message->end) {
+        disarmChannel(*avatar, *message);
+        initWallState();
+        return;
+    }
+
+    const LmMessage* following;
+    if (!choice->label.empty())
+        following = avatar->getMessageByLabel(choice->label);
+    else if (!message->nextto.empty())
+        following = avatar->getMessageByLabel(message->nextto);
+    else
+        following = avatar->getMessage(nextById(*message));
+    if (!following)
+        return;
+
+    updateNotification(*message, entry);
+    moveToWallTop(entry);
+    if (_tutorialProgress_ != kTutorialFinished && message->label == "tutorial_progress1")
+        _tutorialProgress_ = 2;
+    preParateNextScenario(*avatar, following->idx, message->wait + choice->time);
+    // A second entry may continue the other channel.
+    if (!choice->label2.empty()) {
+        if (const LmMessage* second = avatar->getMessageByLabel(choice->label2))
+            preParateNextScenario(*avatar, second->idx, message->wait + choice->time2);
+    }
+}
+
+void LmSenario::selectPesonalComment(std::string_view id, int option)
+{
+    LmAvatar* avatar = getAvatar(id);
+    if (LmNewsFeed* entry = avatar ? avatar->latestEntry() : nullptr)
+        selectComment(*entry, option, 0);
+}
+
+void LmSenario::selectProfileFeedComment(int index, int option)
+{
+    _isWallMax_ = true;
+    if (LmNewsFeed* entry = wallEntry(index))
+        selectComment(*entry, option, index);
+}
+
+void LmSenario::selectFeedComment(int row, int option)
+{
+    if (LmNewsFeed* entry = wallRowEntry(row))
+        selectComment(*entry, option, row);
+}
+
+void LmSenario::updateHintFeed(LmNewsFeed& entry)
+{
+    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
+    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+    if (!message || entry.isAnswered)
+        return;
+    RefPtr<LmNewsFeed> keep(&entry);
+
+    // Input is closed while the hint is handled.
+    entry.isAnswered = true;
+    int32_t now = Clock::current().now();
+    if (entry.selecttime == 0)
+        entry.selecttime = now;
+    ++entry.hintNum;
+    entry.hintTimes.push_back(secondsSince(now, entry.selecttime));
+    entry.cellSize.height = getCellHeightSize(*message, entry);
+
+    if (message->wait > 0) {
+        initWallState();
+        return;
+    }
+    if (message->stop || message->end) {
+        disarmChannel(*avatar, *message);
+        initWallState();
+        return;
+    }
+    if (message->hintFeedNum() < entry.hintNum)
+        return;
+    entry.isAnswered = false;
+    moveToWallTop(entry);
+}
+
+void LmSenario::updateHintFeed(int row)
+{
+    if (LmNewsFeed* entry = wallRowEntry(row))
+        updateHintFeed(*entry);
+}
+
+void LmSenario::updateHintProfile(int index)
+{
+    if (LmNewsFeed* entry = wallEntry(index))
+        updateHintFeed(*entry);
+}
+
+void LmSenario::updateHintPersonal(std::string_view id)
+{
+    LmAvatar* avatar = getAvatar(id);
+    if (LmNewsFeed* entry = avatar ? avatar->latestEntry() : nullptr)
+        updateHint(*entry);
+}
+
+void LmSenario::updateHint(LmNewsFeed& entry)
+{
+    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
+    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+    // Without a hint group every message without "hintid" would count as a hint.
+    if (!message || message->hint.empty())
+        return;
+    std::vector<RefPtr<LmMessage>> hints = avatar->findHintMessage(message->hint);
+    if (hints.size() < 2)
+        return;
+    RefPtr<LmNewsFeed> keep(&entry);
+
+    std::optional<size_t> lastSent;
+    for (auto it = avatar->newsfeed.rbegin(); it != avatar->newsfeed.rend() && !lastSent; ++it) {
+        for (size_t position = 0; position < hints.size(); ++position) {
+            if (hints[position]->idx == (*it)->idx) {
+                lastSent = position;
+                break;
+            }
+        }
+    }
+    size_t send = 0;
+    if (lastSent)
+        send = *lastSent + 1 == hints.size() ? hints.size() - 2 : *lastSent + 1;
+
+    int32_t now = Clock::current().now();
+    if (entry.selecttime == 0)
+        entry.selecttime = now;
+    entry.inputTimes.push_back(secondsSince(now, entry.selecttime));
+    entry.isHintEnd = 1;
+    updateNotification(*message, entry);
+    preParateNextScenario(*avatar, hints[send]->idx, message->wait);
+}
+
+} // namespace qh

@@ -1,0 +1,340 @@
+// Save files: writing, reading at start-up, validation, deletion and reset.
+
+#include "app/DeviceAccess.h"
+#include "app/SocialAccountManager.h"
+#include "engine/ContentReader.h"
+#include "engine/LabelFlags.h"
+#include "engine/LmSenario.h"
+#include "engine/SaveValues.h"
+#include "foundation/DictionaryText.h"
+#include "platform/core/Log.h"
+#include "platform/core/String.h"
+#include "platform/json/Document.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileUtils.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace qh {
+
+namespace {
+
+constexpr const char* kProfileName = "profile.svd";
+
+void reportSaveFailure(const std::string& file)
+{
+    DeviceAccess::sendEvent("/login", "CRASH_SAVEDATA", file, "", 0);
+}
+
+} // namespace
+
+bool LmSenario::saveEncryption(const Dictionary* dictionary, const std::string& path)
+{
+    if (!dictionary)
+        return false;
+    std::string text;
+    outputDictionary(*dictionary, text);
+    return SaveStore::writeScrambled(path, text);
+}
+
+RefPtr<Dictionary> LmSenario::readEncryption(const std::string& path)
+{
+    auto text = SaveStore::readScrambled(path);
+    if (!text)
+        return nullptr;
+    RefPtr<Object> parsed = JSONObjectWithString(std::string_view(*text));
+    if (!objectCast<Dictionary>(parsed))
+        return nullptr;
+    return RefPtr<Dictionary>(static_cast<Dictionary*>(parsed.get()));
+}
+
+std::string LmSenario::profileText()
+{
+    Dictionary& profile = *_savedataProfile_;
+    auto friends = Array::create();
+    for (const auto& avatar : _friends_) {
+        if (avatar->isFriend)
+            friends->addObject(String::create(avatar->scenario));
+    }
+    profile.setObject(std::move(friends), "friends");
+    profile.setString("lfg", LabelFlags::toText());
+    if (_tutorialProgress_ != kTutorialFinished)
+        profile.setString("ttprg", decimal(_tutorialProgress_));
+    else
+        profile.removeObjectForKey("ttprg");
+    if (_reset_ > 0)
+        profile.setString("reset", decimal(_reset_));
+    if (srtmx > 0)
+        profile.setString("srtmx", decimal(srtmx));
+    profile.setString("version", DeviceAccess::getGameVersion());
+    std::string text;
+    outputDictionary(profile, text);
+    return text;
+}
+
+std::string LmSenario::avatarText(const LmAvatar& avatar) const
+{
+    auto saved = Dictionary::create();
+    avatar.makeSaveData(*saved);
+    std::string text;
+    outputDictionary(*saved, text);
+    return text;
+}
+
+bool LmSenario::saveProfile()
+{
+    if (!_savedataProfile_)
+        _savedataProfile_ = Dictionary::create();
+    std::string text = profileText();
+    bool ok = m_store.inTransaction() ? m_store.stage(kProfileName, std::move(text))
+                                      : SaveStore::writeScrambled(m_store.pathOf(kProfileName), text);
+    if (!ok)
+        reportSaveFailure(kProfileName);
+    return ok;
+}
+
+bool LmSenario::saveAvatar(std::string_view id)
+{
+    LmAvatar* avatar = getAvatar(id);
+    if (!avatar)
+        return false;
+    std::string name = avatar->scenario + ".svd";
+    std::string text = avatarText(*avatar);
+    bool ok = m_store.inTransaction() ? m_store.stage(name, std::move(text)) : SaveStore::writeScrambled(m_store.pathOf(name), text);
+    if (!ok)
+        reportSaveFailure(name);
+    return ok;
+}
+
+void LmSenario::backupSaveFile()
+{
+    if (m_store.inTransaction()) {
+        m_store.stageBackups();
+        return;
+    }
+    auto copy = [&](const std::string& name) {
+        std::string path = m_store.pathOf(name);
+        if (!FileUtils::instance().isFileExist(path))
+            return;
+        auto bytes = FileUtils::instance().getStringFromFile(path);
+        if (bytes)
+            atomicReplaceFile(path + SaveStore::kBackupSuffix, *bytes);
+    };
+    copy(kProfileName);
+    for (const auto& avatar : m_avatarList)
+        copy(avatar->scenario + ".svd");
+}
+
+std::vector<std::pair<std::string, std::string>> LmSenario::saveTexts()
+{
+    if (!_savedataProfile_)
+        _savedataProfile_ = Dictionary::create();
+    auto wall = Array::createWithCapacity(_newsfeeds_.size());
+    for (const auto& entry : _newsfeeds_) {
+        if (!entry->isPost)
+            continue;
+        auto saved = Dictionary::create();
+        entry->makeSaveData(*saved);
+        wall->addObject(std::move(saved));
+    }
+    _savedataProfile_->setObject(std::move(wall), "newsfeed");
+    std::vector<std::pair<std::string, std::string>> texts;
+    texts.reserve(m_avatarList.size() + 1);
+    texts.emplace_back(kProfileName, profileText());
+    for (const auto& avatar : m_avatarList)
+        texts.emplace_back(avatar->scenario + ".svd", avatarText(*avatar));
+    return texts;
+}
+
+void LmSenario::save()
+{
+    if (saving)
+        return;
+    saving = true;
+    m_store.completeInterruptedSave();
+    auto texts = saveTexts();
+    m_store.begin();
+    bool ok = true;
+    for (auto& [name, text] : texts) {
+        if (!m_store.stage(name, std::move(text))) {
+            reportSaveFailure(name);
+            ok = false;
+        }
+    }
+    // The backups are refreshed only together with a save in which every file was written.
+    if (ok)
+        ok = m_store.stageBackups() && m_store.commit();
+    if (!ok)
+        m_store.abort();
+    saving = false;
+}
+
+bool LmSenario::checkProfileSaveFile()
+{
+    FileUtils& files = FileUtils::instance();
+    const std::string primary = m_store.pathOf(kProfileName);
+    const std::string backup = primary + SaveStore::kBackupSuffix;
+    bool primaryExists = files.isFileExist(primary);
+    if (primaryExists) {
+        if (auto profile = readEncryption(primary)) {
+            _savedataProfile_ = profile;
+            return true;
+        }
+    }
+    if (files.isFileExist(backup)) {
+        if (auto profile = readEncryption(backup)) {
+            logLine("LmSenario: %s cannot be read; its backup was loaded", kProfileName);
+            _savedataProfile_ = profile;
+            return true;
+        }
+        logLine("LmSenario: %s and its backup cannot be read; the save is broken", kProfileName);
+        markBroken(kProfileName);
+        return false;
+    }
+    if (primaryExists) {
+        logLine("LmSenario: %s cannot be read and has no backup; the save is broken", kProfileName);
+        markBroken(kProfileName);
+    }
+    return false;
+}
+
+bool LmSenario::checkValidate()
+{
+    if (!_savedataProfile_->contains("version")) {
+        int32_t number = 0;
+        for (const auto& entry : _newsfeeds_)
+            entry->srt = number++;
+        srtmx = number;
+        _savedataProfile_->setString("version", DeviceAccess::getGameVersion());
+    }
+    bool restarted = false;
+    for (size_t i = 0; i < m_avatarList.size(); ++i) {
+        RefPtr<LmAvatar> avatar = m_avatarList[i];
+        if (avatar->isFriend && avatar->lastwallid == -1 && avatar->lastmsgid == -1 && avatar->nextmsgid == -1 && avatar->nextwallid == -1) {
+            startScenario(avatar->scenario);
+            restarted = true;
+        }
+    }
+    restoreOverlap();
+    return restarted;
+}
+
+int LmSenario::restoreOverlap()
+{
+    if (_newsfeeds_.size() < 2)
+        return 0;
+    // Equal entries (character and id) keep the earliest; the removals are reported group by
+    // group in the order of each group's first entry, then in wall order.
+    struct Group {
+        size_t first;
+        std::vector<size_t> duplicates;
+    };
+    std::unordered_map<std::string, size_t> groupOf;
+    std::vector<Group> groups;
+    for (size_t i = 0; i < _newsfeeds_.size(); ++i) {
+        const LmNewsFeed& entry = *_newsfeeds_[i];
+        if (entry.idx == LmNewsFeed::kRowCodeBanner)
+            continue;
+        std::string key = entry.aid;
+        key += '\0';
+        key += decimal(entry.idx);
+        auto [found, inserted] = groupOf.try_emplace(std::move(key), groups.size());
+        if (inserted)
+            groups.push_back({ i, {} });
+        else
+            groups[found->second].duplicates.push_back(i);
+    }
+    std::vector<bool> removed(_newsfeeds_.size(), false);
+    int count = 0;
+    for (const auto& group : groups) {
+        for (size_t position : group.duplicates) {
+            const LmNewsFeed& entry = *_newsfeeds_[position];
+            DeviceAccess::sendEvent("/login", "DUPLICATE_DELETE", entry.aid, decimal(entry.idx), 0);
+            removed[position] = true;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return 0;
+    NewsFeedList kept;
+    kept.reserve(_newsfeeds_.size() - static_cast<size_t>(count));
+    for (size_t i = 0; i < _newsfeeds_.size(); ++i) {
+        if (!removed[i])
+            kept.push_back(std::move(_newsfeeds_[i]));
+    }
+    _newsfeeds_ = std::move(kept);
+    return count;
+}
+
+void LmSenario::deleteSaveData()
+{
+    _savedataProfile_ = Dictionary::create();
+    m_store.discardInterruptedSave();
+    std::vector<std::string> names = { kProfileName };
+    std::vector<std::string> ids;
+    loadScenarioList(ids);
+    FileUtils& files = FileUtils::instance();
+    for (const auto& id : ids) {
+        std::string path = files.fullPathForFilename(id + ".scro");
+        if (!files.isFileExist(path))
+            continue;
+        auto text = files.getStringFromFile(path);
+        if (!text)
+            continue;
+        json::Document document = json::Document::parse(*text);
+        const json::Node* profile = document.ok() ? document.root().find("profile") : nullptr;
+        const json::Node* scenario = profile ? profile->find("scenario") : nullptr;
+        std::string value = scenario ? std::string(scenario->stringValue()) : std::string();
+        if (!value.empty() && value.front() != '.' && value.find('/') == std::string::npos && value != "profile")
+            names.push_back(value + ".svd");
+    }
+    for (const auto& avatar : m_avatarList)
+        names.push_back(avatar->scenario + ".svd");
+    for (const auto& name : names) {
+        m_store.removeFile(name);
+        m_store.removeFile(name + SaveStore::kBackupSuffix);
+    }
+    m_store.forgetWritten();
+}
+
+void LmSenario::reset()
+{
+    const bool shared = checkLabelFlag(FLAG_ID_SHARE);
+    clearAvatars();
+    m_messageList.clear();
+    _newsfeeds_.clear();
+    _friends_.clear();
+    _notifications_.clear();
+    _walls_.clear();
+    _pendingNum_ = 0;
+    _notificationNum_ = 0;
+    _feedNum_ = 0;
+    _msgNum_ = 0;
+    _savedataProfile_ = Dictionary::create();
+    _savedataProfile_->setObject(Array::create(), "friends");
+    LabelFlags::clearAll();
+    _tutorialProgress_ = 1;
+
+    std::vector<std::string> ids;
+    loadScenarioList(ids);
+    FileUtils& files = FileUtils::instance();
+    for (const auto& id : ids) {
+        if (!files.isFileExist(files.fullPathForFilename(id + ".scro")))
+            break;
+        if (auto avatar = buildAvatar(id)) {
+            registerAvatar(avatar);
+            _friends_.push_back(avatar);
+        }
+    }
+    LabelFlags::setHeldFlags();
+    if (shared)
+        LabelFlags::set(FLAG_ID_SHARE);
+    _reset_ = 1;
+    save();
+    SocialAccountManager::logout();
+    saveBroken = false;
+}
+
+} // namespace qh

@@ -1,0 +1,279 @@
+#include "StoryTestSupport.h"
+
+#include "engine/ContentReader.h"
+#include "engine/CountString.h"
+#include "engine/LmAvatar.h"
+#include "platform/json/Document.h"
+
+namespace qh::test {
+namespace {
+
+RefPtr<LmAvatar> avatarFrom(const std::string& text, ContentReader* readerOut = nullptr)
+{
+    json::Document document = json::Document::parse(text);
+    EXPECT_TRUE(document.ok()) << text;
+    ContentReader reader("test.scro");
+    auto avatar = makeRef<LmAvatar>(document.root(), reader);
+    if (readerOut)
+        *readerOut = reader;
+    return avatar;
+}
+
+TEST(CountString, CountsLineBreaksTheWayTheLayoutsExpect)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        { "a\nb", 1 },
+        { "a\nb\n", 1 },
+        { "a\n\nb", 1 },
+        { "ab", 0 },
+        { "", -1 },
+        { "a\nb\nc", 2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(countString(c.text, 0, "\n"), c.expected) << "text: " << testing::PrintToString(c.text);
+}
+
+TEST(ContentModel, ProfileDefaultsAndTheFirstEntrysDelay)
+{
+    auto wallFirst = avatarFrom(R"({"profile":{"scenario":"mira","wait":30},"body":[{"idx":0,"wall":false},{"idx":1}]})");
+    EXPECT_EQ(wallFirst->rarity, 1);
+    EXPECT_EQ(wallFirst->cidx, 0);
+    EXPECT_EQ(wallFirst->chf, 1);
+    EXPECT_EQ(wallFirst->fg, (std::array<int32_t, 3> { 0, 0, 0 }));
+    EXPECT_TRUE(wallFirst->pending);
+    EXPECT_TRUE(wallFirst->isNew);
+    EXPECT_FALSE(wallFirst->isFriend);
+    EXPECT_EQ(wallFirst->lastmsgid, -1);
+    EXPECT_EQ(wallFirst->nextwallid, -1);
+    // "wall": false still makes a wall post: presence counts.
+    EXPECT_TRUE(wallFirst->messages[0]->wall);
+    EXPECT_EQ(wallFirst->nextwalltime, 30);
+    EXPECT_EQ(wallFirst->nextposttime, 0);
+
+    auto privateFirst = avatarFrom(R"({"profile":{"wait":30,"fg":[5,6,7,8]},"body":[{"idx":0}]})");
+    EXPECT_EQ(privateFirst->nextposttime, 30);
+    EXPECT_EQ(privateFirst->nextwalltime, 0);
+    EXPECT_EQ(privateFirst->fg, (std::array<int32_t, 3> { 5, 6, 7 }));
+    EXPECT_TRUE(privateFirst->isExistFlag(7));
+    EXPECT_FALSE(privateFirst->isExistFlag(8));
+
+    auto noWait = avatarFrom(R"({"profile":{"wait":0},"body":[{"idx":0}]})");
+    EXPECT_EQ(noWait->nextposttime, 0);
+    EXPECT_EQ(noWait->nextwalltime, 0);
+}
+
+TEST(ContentModel, LookupsByIdLabelAndHintGroup)
+{
+    auto avatar = avatarFrom(R"({"profile":{},"body":[
+        {"idx":0,"label":"start","message":"first"},
+        {"label":"orphan"},
+        {"idx":2,"label":"start","message":"second","hintid":"h"},
+        {"idx":3,"hintid":"h"},
+        {"idx":2,"message":"duplicate id"}]})");
+    ASSERT_NE(avatar->getMessage(2), nullptr);
+    EXPECT_EQ(avatar->getMessage(2)->message, "second");
+    EXPECT_EQ(avatar->getMessageByLabel("start")->message, "first");
+    EXPECT_EQ(avatar->getMessageByLabel("Start"), nullptr);
+    // A message without "idx" has id -1 and is reachable only by label.
+    EXPECT_EQ(avatar->getMessage(-1), nullptr);
+    EXPECT_EQ(avatar->getMessageByLabel("orphan")->idx, -1);
+    auto hints = avatar->findHintMessage("h");
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0]->idx, 2);
+    EXPECT_EQ(hints[1]->idx, 3);
+    EXPECT_TRUE(avatar->findHintMessage("none").empty());
+}
+
+TEST(ContentModel, AvatarTypeFollowsTheCharacterNumber)
+{
+    struct Case {
+        int cidx;
+        int type;
+    } cases[] = { { 0, 0 }, { 99, 0 }, { 100, 1 }, { 199, 1 }, { 200, 2 }, { 299, 2 }, { 300, 3 }, { 399, 3 }, { 400, 0 }, { -100, 0 } };
+    for (const auto& c : cases) {
+        auto avatar = avatarFrom(R"({"profile":{"cidx":)" + std::to_string(c.cidx) + R"(},"body":[]})");
+        EXPECT_EQ(avatar->getAvatarType(), c.type) << "cidx " << c.cidx;
+    }
+}
+
+TEST(ContentModel, MessageMembersAndConditionalReads)
+{
+    auto avatar = avatarFrom(R"({"profile":{},"body":[
+        {"idx":0,"message":"a\nb","event":["mparam","gt",3],"like":[1,10,25,4],"e_point":0,"e_point_target":"x",
+         "dilabel":"ignored","dintime":9,"lfgcon":2,"lfg":[4,5,6,7],"chkids":["b",3,"c"],"end":null,"stop":1},
+        {"idx":1,"event":["other","lt",-2],"dinput":["One",""],"dilabel":"ok","dilabel2":"no","dintime":60,"e_point":2,"e_point_target":"x",
+         "select":[{"reply":"yes\nplease","point":0,"point_target":"x","time2":5},{"reply":"no","disprep":"Nope","point":1,"point_target":"y","label2":"side","time2":7}],
+         "gaya":[["c1","t1",5,1],["c2","t2",6,2,9],["c3"],"junk"]}]})");
+    const LmMessage& m0 = *avatar->messages[0];
+    EXPECT_TRUE(m0.hasEvent);
+    EXPECT_EQ(m0.eventParam, LmMessage::EventMessage);
+    EXPECT_TRUE(m0.eventAtLeast);
+    EXPECT_EQ(m0.eventValue, 3);
+    EXPECT_EQ(m0.likeA, 1);
+    EXPECT_EQ(m0.likeB, 10);
+    EXPECT_EQ(m0.likeSpan, 15);
+    EXPECT_EQ(m0.likeD, 4);
+    EXPECT_EQ(m0.e_point_target, "") << "read only when e_point is not 0";
+    EXPECT_EQ(m0.dilabel, "") << "read only with dinput";
+    EXPECT_EQ(m0.dintime, 0);
+    EXPECT_EQ(m0.lfg, (std::array<int32_t, 3> { 4, 5, 6 }));
+    ASSERT_TRUE(m0.chkids.has_value());
+    EXPECT_EQ(*m0.chkids, (std::vector<std::string> { "b", "c" }));
+    EXPECT_EQ(m0.lineCount, 1);
+    EXPECT_FALSE(m0.end) << "a null member counts as absent";
+    EXPECT_TRUE(m0.stop);
+    EXPECT_FALSE(m0.hasSelect());
+    EXPECT_FALSE(m0.hasGaya());
+    EXPECT_TRUE(m0.dinput.empty());
+
+    const LmMessage& m1 = *avatar->messages[1];
+    EXPECT_EQ(m1.eventParam, LmMessage::EventBoth);
+    EXPECT_FALSE(m1.eventAtLeast);
+    EXPECT_EQ(m1.dilabel, "ok");
+    EXPECT_EQ(m1.dilabel2, "no");
+    EXPECT_EQ(m1.dintime, 60);
+    EXPECT_EQ(m1.e_point_target, "x");
+    ASSERT_TRUE(m1.hasSelect());
+    const LmMessageSelect& yes = *(*m1.select)[0];
+    EXPECT_EQ(yes.point_target, "") << "read only when point is not 0";
+    EXPECT_EQ(yes.label2, "");
+    EXPECT_EQ(yes.time2, 0) << "time2 is read only with label2";
+    EXPECT_EQ(yes.lineCount, 1);
+    EXPECT_EQ(yes.shownText(), "yes\nplease");
+    const LmMessageSelect& no = *(*m1.select)[1];
+    EXPECT_EQ(no.point_target, "y");
+    EXPECT_EQ(no.label2, "side");
+    EXPECT_EQ(no.time2, 7);
+    EXPECT_EQ(no.shownText(), "Nope");
+    ASSERT_TRUE(m1.hasGaya());
+    ASSERT_EQ(m1.gaya->size(), 3u) << "a crowd comment that is not an array is skipped";
+    EXPECT_EQ((*m1.gaya)[0]->extra, 0);
+    EXPECT_EQ((*m1.gaya)[1]->extra, 9);
+    EXPECT_EQ((*m1.gaya)[2]->text, "");
+    EXPECT_EQ((*m1.gaya)[2]->kind, 0);
+}
+
+TEST(ContentModel, InvisibleMessages)
+{
+    struct Case {
+        const char* json;
+        bool invisible;
+    } cases[] = {
+        { R"({"wait":5})", true },
+        { R"({"end":1})", true },
+        { R"({})", false },
+        { R"({"wait":5,"photo":"p.png"})", false },
+        { R"({"end":1,"message":"x"})", false },
+    };
+    for (const auto& c : cases) {
+        auto avatar = avatarFrom(std::string(R"({"profile":{},"body":[)") + c.json + "]}");
+        EXPECT_EQ(avatar->messages[0]->isInvisible(), c.invisible) << c.json;
+    }
+}
+
+TEST(ContentModel, WrongTypesReadAsDefaultsWithOneLogLine)
+{
+    std::vector<std::string> lines;
+    LogSink previous = setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    ContentReader reader("broken.scro");
+    {
+        json::Document document = json::Document::parse(
+            R"({"profile":{"name":7,"cidx":"12","fg":"1"},"body":[{"idx":"5","message":["x"],"wait":"30","select":{"reply":"a"}},17]})");
+        ASSERT_TRUE(document.ok());
+        auto avatar = makeRef<LmAvatar>(document.root(), reader);
+        ASSERT_EQ(avatar->messages.size(), 2u) << "positions in the body are kept";
+        EXPECT_EQ(avatar->name, "");
+        EXPECT_EQ(avatar->cidx, 0);
+        EXPECT_EQ(avatar->messages[0]->idx, -1);
+        EXPECT_EQ(avatar->messages[0]->message, "");
+        EXPECT_EQ(avatar->messages[0]->wait, 0);
+        EXPECT_FALSE(avatar->messages[0]->hasSelect());
+        reader.report();
+    }
+    {
+        json::Document document = json::Document::parse(R"(["not", "an", "object"])");
+        ContentReader other("array.scro");
+        auto avatar = makeRef<LmAvatar>(document.root(), other);
+        EXPECT_TRUE(avatar->messages.empty());
+        EXPECT_GT(other.problems(), 0);
+    }
+    setLogSink(previous);
+    EXPECT_EQ(reader.problems(), 8);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("broken.scro"), std::string::npos);
+}
+
+class AnswerCheck : public StoryTest { };
+
+TEST_F(AnswerCheck, EveryModeAgainstTypedTexts)
+{
+    _savedataProfile_ = Dictionary::create();
+    _savedataProfile_->setString("player_name", "Ｍｉｒａ Holt the Lighthouse Keeper");
+    // 21 May, local time (UTC in tests).
+    clock.set(1716292800);
+    auto avatar = avatarFrom(R"({"profile":{},"body":[
+        {"idx":0,"dinputcon":0,"dinput":["Lantern","ランタン",""]},
+        {"idx":1,"dinputcon":2,"dinput":["abc",""]},
+        {"idx":2,"dinputcon":3,"dinput":["anything"]},
+        {"idx":3,"dinputcon":4,"dinput":["keeper"]},
+        {"idx":4,"dinputcon":1,"dinput":[""]}]})");
+    struct Case {
+        int message;
+        const char* typed;
+        bool correct;
+    } cases[] = {
+        { 0, "lantern", true },
+        { 0, "  LANTERN ", true },
+        { 0, "ＬＡＮＴＥＲＮ", true },
+        { 0, "らんたん", true },
+        { 0, "lamp", false },
+        { 0, "", false },
+        { 1, "ABC", true },
+        { 1, " abc", false },
+        { 1, "", false },
+        { 2, "0521", true },
+        { 2, "521", false },
+        { 2, "0521th of May", true },
+        { 2, "", false },
+        { 2, "05210", false },
+        { 2, "99999999999999999999", false },
+        { 3, "mira holt the l", true },
+        { 3, "Keeper", true },
+        { 3, "mira", false },
+        { 4, "", false },
+        { 4, "x", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(avatar->messages[c.message]->checkSuccess(c.typed), c.correct)
+            << "mode " << avatar->messages[c.message]->dinputcon << ", typed " << testing::PrintToString(c.typed);
+}
+
+TEST_F(AnswerCheck, WithoutThePlatformConversionNothingIsAcceptedByAccident)
+{
+    MethodTable::instance().unregisterMethod(kBridge, "convertWord", "(Ljava/lang/String;)Ljava/lang/String;");
+    auto avatar = avatarFrom(R"({"profile":{},"body":[{"idx":0,"dinput":["lantern"]}]})");
+    EXPECT_FALSE(avatar->messages[0]->checkSuccess("wrong"));
+    EXPECT_FALSE(avatar->messages[0]->checkSuccess("lantern"));
+}
+
+TEST(ContentModel, HintCountIsTheNumberOfDistinctHintKinds)
+{
+    std::string comments;
+    for (int i = 0; i < 59; ++i)
+        comments += R"(["c","t",0,0],)";
+    // Positions 60 and 61: only the first 60 comments count.
+    comments += R"(["c","t",0,103],["c","t",0,104])";
+    auto avatar = avatarFrom(R"({"profile":{},"body":[
+        {"idx":0,"gaya":[["c","t",0,101],["c","t",0,101],["c","t",0,102],["c","t",0,200],["c","t",0,201],["c","t",0,100]]},
+        {"idx":1},
+        {"idx":2,"gaya":[)" + comments + "]}]}");
+    EXPECT_EQ(avatar->messages[0]->hintFeedNum(), 3);
+    EXPECT_EQ(avatar->messages[1]->hintFeedNum(), 0);
+    EXPECT_EQ(avatar->messages[2]->hintFeedNum(), 1);
+}
+
+} // namespace
+} // namespace qh::test
