@@ -25,7 +25,7 @@ Director::Director()
 
 void Director::reset()
 {
-    setTextInputClient(nullptr);
+    releaseTextInputClient(m_textClient);
     m_pending.reset();
     if (m_transition) {
         auto outgoing = std::move(m_transition->outgoing);
@@ -199,12 +199,32 @@ void Director::render()
     Renderer* renderer = m_backend->beginFrame(m_viewport);
     if (!renderer)
         return;
+    drawScenes(*renderer);
+    m_backend->present();
+}
+
+void Director::drawScenes(Renderer& renderer)
+{
     DrawContext root;
     if (m_transition)
-        m_transition->outgoing->visit(*renderer, root);
+        m_transition->outgoing->visit(renderer, root);
     if (m_running)
-        m_running->visit(*renderer, root);
+        m_running->visit(renderer, root);
+}
+
+bool Director::saveScreenshot(const std::string& path)
+{
+    if (!m_backend) {
+        logLine("Director::saveScreenshot no backend for %s", path.c_str());
+        return false;
+    }
+    Renderer* renderer = m_backend->beginFrame(m_viewport);
+    if (!renderer)
+        return false;
+    drawScenes(*renderer);
+    bool saved = m_backend->saveScreenshot(path);
     m_backend->present();
+    return saved;
 }
 
 void Director::runLoop()
@@ -233,6 +253,15 @@ void Director::setTextInputClient(TextInputClient* client)
         Rect pixels = client ? m_viewport.designToPixel(client->inputRect()) : Rect();
         m_backend->setTextInput(client != nullptr, pixels);
     }
+}
+
+void Director::releaseTextInputClient(TextInputClient* client)
+{
+    if (!client || client != m_textClient)
+        return;
+    m_textClient = nullptr;
+    if (m_backend)
+        m_backend->setTextInput(false, Rect());
 }
 
 void Director::updateTextInputRect()

@@ -8,6 +8,7 @@
 #include "platform/stage/backends/Backend.h"
 
 #include <memory>
+#include <string>
 #include <optional>
 
 namespace qh {
@@ -71,8 +72,10 @@ public:
     // Polls, steps and draws until the backend reports quit or quit() is called.
     void runLoop();
     void quit() { m_quit = true; }
-    // Draws the current frame without stepping (screenshots).
+    // Draws the current frame without stepping.
     void render();
+    // Draws the current frame and writes it as PNG; false (one log line) without a backend.
+    bool saveScreenshot(const std::string& path);
 
     uint64_t frameCount() const { return m_frames; }
     // Sum of the dt of every animated step.
@@ -83,8 +86,11 @@ public:
     TouchDispatcher& touchDispatcher() { return m_touches; }
 
     // Keyboard focus: the edit box that is being edited, or null.
+    // Setting another client cancels the previous one's input.
     void setTextInputClient(TextInputClient* client);
     TextInputClient* textInputClient() const { return m_textClient; }
+    // Drops the focus without calling the client back (a box leaving the display or dying).
+    void releaseTextInputClient(TextInputClient* client);
 
     // Input in frame pixels, as the backends report it (also for tests of the mapping).
     void pointerDown(int id, Vec2 pixel) override;
@@ -118,6 +124,7 @@ private:
     };
 
     void applyPending();
+    void drawScenes(Renderer& renderer);
     void finishSlide();
     void placeSlide(float progress);
     void updateTextInputRect();

@@ -84,7 +84,7 @@ void Node::addChild(RefPtr<Node> child, int zOrder)
 
 void Node::addChild(RefPtr<Node> child, int zOrder, int tag)
 {
-    if (!child || child.get() == this)
+    if (!child || child.get() == this || !acceptsChild(*child))
         return;
     if (child->m_parent) {
         logLine("Node::addChild child already has a parent; moved");
@@ -96,7 +96,6 @@ void Node::addChild(RefPtr<Node> child, int zOrder, int tag)
     child->m_arrival = nextArrival();
     m_children.push_back(child);
     m_sortDirty = true;
-    childAdded(*child);
     if (m_running) {
         child->onEnter();
         if (m_transitionFinished)

@@ -155,8 +155,8 @@ protected:
     DrawContext ownContext(const DrawContext& inherited) const;
     // What this node passes to its children.
     DrawContext passedContext(const DrawContext& inherited, const DrawContext& own) const;
-    // Called after the children list changed (sprite batches check their children).
-    virtual void childAdded(Node&) { }
+    // Asked before a child is added; a refusal logs and drops the child (sprite batches).
+    virtual bool acceptsChild(Node&) { return true; }
 
 private:
     void detachChild(size_t index, Cleanup cleanup);

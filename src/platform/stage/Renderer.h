@@ -9,6 +9,19 @@ namespace qh {
 
 class Texture;
 
+// One glyph of a text run: a rectangle in device pixels at the run's raster scale, relative
+// to the top left of the text box (y down), and its place in the atlas texture (0..1).
+struct GlyphQuad {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    float u0 = 0;
+    float v0 = 0;
+    float u1 = 0;
+    float v1 = 0;
+};
+
 struct Vertex {
     Vec2 position; // design space
     Color4B color;
@@ -31,6 +44,13 @@ public:
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
         size_t indexCount)
         = 0;
+    // Glyphs rasterised at rasterScale pixels per point, drawn with the box's top left corner
+    // (localTopLeft mapped by world) on a whole pixel so they stay crisp.
+    virtual void drawGlyphRun(Texture& atlas, const GlyphQuad* quads, size_t count, const Transform& world,
+        Vec2 localTopLeft, float rasterScale, Color4B color)
+        = 0;
+    // Device pixels per design point.
+    virtual float pixelScale() const = 0;
     // Clip rectangles nest: each is intersected with the one outside it.
     virtual void pushClip(const Rect& designRect) = 0;
     virtual void popClip() = 0;

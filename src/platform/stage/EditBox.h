@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/stage/Label.h"
+#include "platform/stage/Layer.h"
+#include "platform/stage/LineNode.h"
+#include "platform/stage/NineSliceSprite.h"
+#include "platform/stage/TextInputClient.h"
+
+#include <string>
+
+namespace qh {
+
+class EditBox;
+
+enum class EditBoxInputMode { Any, SingleLine, EmailAddress, Decimal };
+enum class EditBoxReturnType { Done };
+
+class EditBoxDelegate {
+public:
+    virtual ~EditBoxDelegate() = default;
+    virtual void editingBegan(EditBox&) { }
+    virtual void textChanged(EditBox&, const std::string&) { }
+    virtual void editingEnded(EditBox&) { }
+    // After editingEnded, when the return key closed the keyboard.
+    virtual void returnPressed(EditBox&) { }
+};
+
+// A text field. A tap on it (or openKeyboard) gives it the keyboard focus: typed text and the
+// input method's compositions (Japanese) arrive through the director. Return, Escape or a tap
+// elsewhere ends editing. The maximum length counts characters, not bytes; the input mode
+// filters what can be typed.
+class EditBox final : public Layer, public TextInputClient {
+public:
+    // Without a background the box is drawn as text only.
+    static RefPtr<EditBox> create(Size size, RefPtr<NineSliceSprite> background = nullptr);
+    ~EditBox() override;
+
+    // Cut to the maximum length; no delegate call.
+    void setText(std::string text);
+    const std::string& text() const { return m_text; }
+    void setPlaceholder(std::string text);
+    void setFont(std::string fontName, float fontSize);
+    void setFontColor(Color3B color);
+    void setPlaceholderFontColor(Color3B color);
+    // Characters; 0 or less = no limit.
+    void setMaxLength(int characters);
+    int maxLength() const { return m_maxLength; }
+    void setInputMode(EditBoxInputMode mode) { m_inputMode = mode; }
+    EditBoxInputMode inputMode() const { return m_inputMode; }
+    void setReturnType(EditBoxReturnType type) { m_returnType = type; }
+    EditBoxReturnType returnType() const { return m_returnType; }
+    // Not retained.
+    void setDelegate(EditBoxDelegate* delegate) { m_delegate = delegate; }
+
+    // As if the box were tapped.
+    void openKeyboard();
+    void closeKeyboard();
+    bool isEditing() const { return m_editing; }
+    const std::string& composition() const { return m_composition; }
+
+    void insertText(std::string_view text) override;
+    void setComposition(std::string_view text, int cursor) override;
+    void deleteBackward() override;
+    void pressReturn(KeyModifier modifier) override;
+    void cancelInput() override;
+    Rect inputRect() const override;
+
+    bool onTouchBegan(Touch& touch) override;
+    void onTouchEnded(Touch& touch) override;
+    void onExit() override;
+    void visit(Renderer& renderer, const DrawContext& inherited) override;
+    void setContentSize(Size size) override;
+
+private:
+    explicit EditBox(Size size, RefPtr<NineSliceSprite> background);
+    void endEditing(bool returnKey);
+    std::string filtered(std::string_view text) const;
+    void refresh();
+    bool inside(const Touch& touch) const;
+
+    RefPtr<NineSliceSprite> m_background;
+    RefPtr<Label> m_label;
+    RefPtr<Label> m_compositionLabel;
+    RefPtr<LineNode> m_underline;
+    RefPtr<LineNode> m_caret;
+    std::string m_text;
+    std::string m_placeholder;
+    std::string m_composition;
+    Color3B m_fontColor = Color3B::black();
+    Color3B m_placeholderColor { 160, 160, 160 };
+    int m_maxLength = 0;
+    EditBoxInputMode m_inputMode = EditBoxInputMode::Any;
+    EditBoxReturnType m_returnType = EditBoxReturnType::Done;
+    EditBoxDelegate* m_delegate = nullptr;
+    bool m_editing = false;
+    bool m_touchInside = false;
+};
+
+} // namespace qh

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+
+namespace qh {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const;
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// PNG and JPEG decoding (SDL2_image); the format is read from the data, never from the name.
+// Results are 32-bit ARGB, the software renderer's own format, so drawing needs no conversion.
+class ImageDecoder {
+public:
+    // Largest width or height accepted; bigger images are refused as bad input.
+    static constexpr int kMaxSide = 8192;
+
+    // Null, with one log line naming the file, when the file is missing or does not decode.
+    static SurfacePtr decodeFile(const std::string& path);
+    static SurfacePtr decodeBytes(const uint8_t* data, size_t size, const char* what = "bytes");
+    static SurfacePtr createSurface(int width, int height);
+    static bool savePng(SDL_Surface* surface, const std::string& path);
+
+private:
+    static SurfacePtr normalise(SDL_Surface* decoded, const char* what);
+};
+
+} // namespace qh

@@ -1,0 +1,53 @@
+#include "platform/stage/TextureCache.h"
+
+#include "platform/storage/FileUtils.h"
+
+namespace qh {
+
+TextureCache& TextureCache::instance()
+{
+    static auto* cache = new TextureCache;
+    return *cache;
+}
+
+RefPtr<Texture> TextureCache::addImage(std::string_view fileName)
+{
+    if (fileName.empty())
+        return nullptr;
+    std::string key(fileName);
+    if (auto it = m_textures.find(key); it != m_textures.end())
+        return it->second;
+    auto texture = Texture::create(ImageDecoder::decodeFile(FileUtils::instance().fullPathForFilename(key)), key);
+    if (texture)
+        m_textures.emplace(key, texture);
+    return texture;
+}
+
+RefPtr<Texture> TextureCache::addImageData(std::string_view key, const uint8_t* data, size_t size)
+{
+    std::string name(key);
+    if (auto it = m_textures.find(name); it != m_textures.end())
+        return it->second;
+    auto texture = Texture::create(ImageDecoder::decodeBytes(data, size, name.c_str()), name);
+    if (texture && !name.empty())
+        m_textures.emplace(name, texture);
+    return texture;
+}
+
+RefPtr<Texture> TextureCache::textureForKey(std::string_view key) const
+{
+    auto it = m_textures.find(std::string(key));
+    return it == m_textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(std::string_view key)
+{
+    m_textures.erase(std::string(key));
+}
+
+void TextureCache::removeAllTextures()
+{
+    m_textures.clear();
+}
+
+} // namespace qh

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/stage/backends/Backend.h"
+#include "platform/stage/backends/SdlRenderer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qh {
+
+// A resizable desktop window. The design area is letterboxed into it at any size and pixel
+// density; the mouse acts as one finger, the wheel scrolls, keys and the input method go to
+// the edit box being edited.
+class SdlWindowBackend final : public Backend {
+public:
+    struct Options {
+        std::string title = "Quietholm";
+        Size windowSize; // in window points; 0 x 0 = the design size, halved until it fits the screen
+        bool vsync = true;
+        bool softwareRenderer = false;
+    };
+    // Minimising and restoring the window (the app goes to the background and comes back).
+    struct Lifecycle {
+        std::function<void()> background;
+        std::function<void()> foreground;
+    };
+
+    SdlWindowBackend();
+    explicit SdlWindowBackend(Options options);
+    ~SdlWindowBackend() override;
+
+    const char* name() const override { return "sdl-window"; }
+    bool init(Size framePixels) override;
+    Size frameSize() const override;
+    bool pollEvents(InputSink& sink) override;
+    Renderer* beginFrame(const Viewport& viewport) override;
+    void present() override;
+    void setTextInput(bool active, const Rect& pixelRect) override;
+    float nextFrameDelta() override;
+    bool saveScreenshot(const std::string& path) override;
+
+    void setLifecycle(Lifecycle lifecycle) { m_lifecycle = std::move(lifecycle); }
+    SDL_Window* window() const { return m_window; }
+
+private:
+    Vec2 toPixels(int x, int y) const;
+    void handleKey(const SDL_KeyboardEvent& key, InputSink& sink);
+
+    Options m_options;
+    Lifecycle m_lifecycle;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_sdl = nullptr;
+    std::unique_ptr<SdlRenderer> m_renderer;
+    bool m_mouseDown = false;
+    bool m_vsyncActive = false;
+    uint64_t m_lastFrame = 0;
+};
+
+} // namespace qh
