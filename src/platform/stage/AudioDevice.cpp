@@ -55,6 +55,13 @@ void AudioDevice::close()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool AudioDevice::isPaused() const
+{
+    if (!m_device)
+        return m_paused;
+    return SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_PAUSED;
+}
+
 void AudioDevice::pause()
 {
     m_paused = true;

@@ -15,10 +15,11 @@ public:
     void close();
     bool isOpen() const { return m_device != 0; }
 
-    // Pause and resume are safe without a device (they only remember the state).
+    // Pause and resume are safe without a device (the state is kept for the next open).
     void pause();
     void resume();
-    bool isPaused() const { return m_paused; }
+    // The device's own state when open.
+    bool isPaused() const;
 
 private:
     AudioDevice() = default;

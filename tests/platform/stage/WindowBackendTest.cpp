@@ -1,0 +1,179 @@
+#include "ImageFixtures.h"
+#include "StageFixture.h"
+
+#include "platform/stage/AudioDevice.h"
+#include "platform/stage/ColorLayer.h"
+#include "platform/stage/EditBox.h"
+#include "platform/stage/backends/SdlWindowBackend.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qh;
+using namespace qh::test;
+
+namespace {
+// An X server of our own on a free display, for the life of the test program.
+class XvfbServer {
+public:
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string display;
+        pollfd waiter { fds[0], POLLIN, 0 };
+        char c;
+        while (poll(&waiter, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            display.push_back(c);
+        close(fds[0]);
+        if (display.empty())
+            return false;
+        setenv("DISPLAY", (":" + display).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return true;
+    }
+    ~XvfbServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+XvfbServer& xvfb()
+{
+    static XvfbServer server;
+    return server;
+}
+
+class WindowBackendTest : public StageFixture {
+protected:
+    void SetUp() override
+    {
+        static bool started = xvfb().start();
+        if (!started)
+            GTEST_FAIL() << "Xvfb did not start";
+        StageFixture::SetUp();
+        SdlWindowBackend::Options options;
+        options.windowSize = Size(320, 480);
+        auto backend = std::make_unique<SdlWindowBackend>(options);
+        window = backend.get();
+        ASSERT_TRUE(director().setBackend(std::move(backend)));
+    }
+    void push(SDL_Event event)
+    {
+        SDL_PushEvent(&event);
+        window->pollEvents(director());
+    }
+    SDL_Event mouse(uint32_t type, int x, int y)
+    {
+        SDL_Event e {};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.windowID = SDL_GetWindowID(window->window());
+        return e;
+    }
+    SdlWindowBackend* window = nullptr;
+};
+} // namespace
+
+TEST_F(WindowBackendTest, ShowsTheSceneLetterboxedAndTakesAScreenshot)
+{
+    auto top = ColorLayer::create(Color4B { 255, 0, 0, 255 }, Size(640, 480));
+    top->setPosition(0, 480);
+    scene->addChild(top);
+    scene->addChild(ColorLayer::create(Color4B { 0, 0, 255, 255 }, Size(640, 480)));
+    frames(2);
+    TempDir dir;
+    ASSERT_TRUE(director().saveScreenshot(dir.file("window.png")));
+    auto shot = ImageDecoder::decodeFile(dir.file("window.png"));
+    ASSERT_TRUE(shot);
+    Size frame = window->frameSize();
+    EXPECT_EQ(shot->w, static_cast<int>(frame.width));
+    EXPECT_EQ(pixelAt(shot.get(), shot->w / 2, shot->h / 4), 0xFFFF0000u);
+    EXPECT_EQ(pixelAt(shot.get(), shot->w / 2, shot->h * 3 / 4), 0xFF0000FFu);
+
+    // A wider window: the picture keeps its shape with borders at the sides.
+    SDL_SetWindowSize(window->window(), 640, 480);
+    for (int i = 0; i < 20 && window->frameSize().width != 640; ++i)
+        SDL_Delay(10);
+    window->pollEvents(director());
+    director().frameResized(window->frameSize());
+    EXPECT_FLOAT_EQ(director().viewport().scale(), window->frameSize().height / 960);
+    EXPECT_GT(director().viewport().pixelRect().minX(), 0);
+}
+
+TEST_F(WindowBackendTest, MouseActsAsATouchAndKeysReachTheEditBox)
+{
+    std::vector<Vec2> touches;
+    auto layer = Layer::create();
+    layer->setTouchBegan([&](Touch& t) {
+        touches.push_back(t.location);
+        return false;
+    });
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+    push(mouse(SDL_MOUSEBUTTONDOWN, 160, 240)); // centre of a 320 x 480 window
+    push(mouse(SDL_MOUSEBUTTONUP, 160, 240));
+    ASSERT_EQ(touches.size(), 1u);
+    EXPECT_NEAR(touches[0].x, 320, 2);
+    EXPECT_NEAR(touches[0].y, 480, 2);
+
+    auto box = EditBox::create(Size(400, 60));
+    box->setPosition(320, 480);
+    scene->addChild(box);
+    push(mouse(SDL_MOUSEBUTTONDOWN, 160, 240));
+    push(mouse(SDL_MOUSEBUTTONUP, 160, 240));
+    ASSERT_TRUE(box->isEditing());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    SDL_Event text {};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "謎", sizeof text.text.text);
+    push(text);
+    SDL_Event key {};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    push(key);
+    EXPECT_EQ(box->text(), "謎");
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST(AudioDevice, PausesAndResumesTheOutput)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto& audio = AudioDevice::instance();
+    ASSERT_TRUE(audio.open());
+    audio.pause();
+    EXPECT_TRUE(audio.isPaused());
+    audio.resume();
+    EXPECT_FALSE(audio.isPaused());
+    audio.pause();
+    audio.close();
+    ASSERT_TRUE(audio.open()); // a device opened while paused starts paused
+    EXPECT_TRUE(audio.isPaused());
+    audio.resume();
+    audio.close();
+}
