@@ -1,11 +1,14 @@
 #include "ArtGenerator.h"
 
 #include "AtlasPainter.h"
+#include "Banners.h"
 #include "Canvas.h"
 #include "ContactSheet.h"
+#include "MockScreens.h"
 #include "Cutouts.h"
 #include "PngWriter.h"
 #include "StandaloneImages.h"
+#include "StoryArt.h"
 
 namespace qh::art {
 
@@ -13,6 +16,7 @@ namespace {
 
 constexpr const char* kImagesDir = "content/GameImages/";
 constexpr const char* kDocsDir = "docs/art/";
+constexpr const char* kBannerDir = "content/server/download501/banner/";
 
 std::vector<uint8_t> textBytes(const std::string& s)
 {
@@ -27,7 +31,7 @@ std::string rectText(const Rect& r)
 
 } // namespace
 
-std::vector<OutputFile> generateAll(const GeneratorInputs&)
+std::vector<OutputFile> generateAll(const GeneratorInputs& inputs)
 {
     std::vector<OutputFile> files;
     std::vector<std::unique_ptr<Canvas>> atlases;
@@ -54,8 +58,38 @@ std::vector<OutputFile> generateAll(const GeneratorInputs&)
             {std::string(cut.name), std::string(atlasFileName(cut.atlas)) + " " + rectText(cut.rect), std::string(cut.shows),
                 std::string(cut.screen)}});
     }
+    std::vector<std::unique_ptr<Canvas>> story;
+    std::vector<SheetEntry> storyEntries;
+    const Canvas* chatBackground = nullptr;
+    for (const StoryArtEntry& entry : readStoryArt(inputs.sourceRoot + "/content/art/story-art.json")) {
+        story.push_back(paintStoryArt(entry));
+        if (entry.kind == "chat_bg" && !chatBackground)
+            chatBackground = story.back().get();
+        files.push_back({kImagesDir + entry.relativePath(), encodePng(*story.back())});
+        storyEntries.push_back({story.back().get(), 0, 0, entry.width, entry.height,
+            {entry.relativePath(), std::to_string(entry.width) + " x " + std::to_string(entry.height) + ", " + entry.kind,
+                entry.subject.substr(0, 60), entry.clue.substr(0, 60)}});
+    }
+
+    const Canvas* firstBanner = nullptr;
+    for (const BannerSpec& banner : readBanners(inputs.sourceRoot + "/content/server/download501/downloaddata.json")) {
+        pictures.push_back(paintBanner(banner));
+        if (!firstBanner)
+            firstBanner = pictures.back().get();
+        files.push_back({std::string(kBannerDir) + banner.file, encodePng(*pictures.back())});
+        pictureEntries.push_back({pictures.back().get(), 0, 0, kBannerWidth, kBannerHeight,
+            {banner.file, std::to_string(kBannerWidth) + " x " + std::to_string(kBannerHeight), "wall banner (content server)", banner.text.substr(0, 60)}});
+    }
+
     files.push_back({kDocsDir + std::string("cutouts.png"), encodePng(*drawContactSheet("Atlas cut-outs", cutoutEntries))});
-    files.push_back({kDocsDir + std::string("images.png"), encodePng(*drawContactSheet("Screen images", pictureEntries))});
+    files.push_back({kDocsDir + std::string("images.png"), encodePng(*drawContactSheet("Screen images and banners", pictureEntries))});
+    const Canvas* atlasPointers[4] = {atlases[0].get(), atlases[1].get(), atlases[2].get(), atlases[3].get()};
+    Canvas plain(640, 480);
+    plain.fillRect(0, 0, 640, 480, palette::kMist);
+    files.push_back({kDocsDir + std::string("mock-screens.png"),
+        encodePng(*drawMockScreens(atlasPointers, chatBackground ? *chatBackground : plain, firstBanner ? *firstBanner : *pictures.front()))});
+    if (!storyEntries.empty())
+        files.push_back({kDocsDir + std::string("story.png"), encodePng(*drawContactSheet("Story pictures", storyEntries))});
     return files;
 }
 

@@ -150,17 +150,15 @@ void drawGlyph(Canvas& c, Glyph glyph, double cx, double cy, double size, Colour
     }
     case Glyph::Person: personShape(c, cx, cy - s * 0.45, s * 0.9, colour); break;
     case Glyph::Chirp: {
-        // A dot sending out three waves: a message going out.
-        double ox = cx - s * 0.3, oy = cy + s * 0.3;
-        c.fillCircle(ox, oy, s * 0.1, colour);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        for (int i = 1; i <= 3; ++i) {
-            cairo_new_path(cr);
-            cairo_arc(cr, ox, oy, s * 0.2 * i, -M_PI / 2 + 0.12, -0.12);
-            c.setColour(colour);
-            cairo_set_line_width(cr, s * 0.1);
-            cairo_stroke(cr);
+        // A speech bubble with three dots left open: a short message going out.
+        bubblePath(c, cx - s * 0.42, cy - s * 0.34, s * 0.84, s * 0.56, false);
+        for (int i = -1; i <= 1; ++i) {
+            cairo_new_sub_path(cr);
+            cairo_arc_negative(cr, cx + i * s * 0.22, cy - s * 0.06, s * 0.075, 2 * M_PI, 0);
         }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        c.setColour(colour);
+        cairo_fill(cr);
         break;
     }
     case Glyph::Rings: {
