@@ -140,6 +140,39 @@ protected:
             ids.push_back(entry->aid + ":" + std::to_string(entry->idx));
         return ids;
     }
+    // What was delivered and answered, one line per entry: what a save and load must keep.
+    static std::string transcript(LmSenario& engine)
+    {
+        std::string out;
+        auto entryLine = [&](const LmNewsFeed& e) {
+            out += "  " + e.aid + ":" + std::to_string(e.idx) + " at " + std::to_string(e.posttime) + " srt " + std::to_string(e.srt)
+                + (e.isRead ? " read" : "") + (e.isAnswered ? " answered" : "") + " select " + std::to_string(e.selectIndex)
+                + (e.isCorrect ? " correct" : "") + (e.isLatest ? " latest" : "") + " hints " + std::to_string(e.hintNum)
+                + " hintEnd " + std::to_string(e.isHintEnd) + " dispaid " + e.dispaid + " inputs";
+            for (size_t i = 0; i < e.inputs.size(); ++i)
+                out += " " + e.inputs[i] + "@" + (i < e.inputTimes.size() ? e.inputTimes[i] : "?");
+            out += "\n";
+        };
+        for (const auto& avatar : engine.avatarList()) {
+            const LmAvatar& a = *avatar;
+            out += a.scenario + (a.pending ? " pending" : "") + (a.isFriend ? " friend" : "") + " w" + std::to_string(a.wparam)
+                + " m" + std::to_string(a.mparam) + " msg " + std::to_string(a.lastmsgid) + "/" + std::to_string(a.nextmsgid) + "@"
+                + std::to_string(a.nextposttime) + " wall " + std::to_string(a.lastwallid) + "/" + std::to_string(a.nextwallid) + "@"
+                + std::to_string(a.nextwalltime) + "\n";
+            for (const auto& entry : a.newsfeed)
+                entryLine(*entry);
+        }
+        out += "wall\n";
+        for (const auto& entry : _newsfeeds_)
+            entryLine(*entry);
+        out += "flags";
+        for (int flag = 1; flag < kLabelFlagCount; ++flag) {
+            if (_lfg_[flag])
+                out += " " + std::to_string(flag);
+        }
+        out += "\ntutorial " + std::to_string(_tutorialProgress_) + " srtmx " + std::to_string(engine.srtmx) + "\n";
+        return out;
+    }
     bool logged(std::string_view part) const
     {
         for (const auto& line : logs) {
