@@ -30,15 +30,6 @@ size_t ProblemReport::warningCount() const
     return m_problems.size() - errorCount();
 }
 
-bool ProblemReport::mentions(const std::string& fragment) const
-{
-    for (const Problem& p : m_problems) {
-        if (p.format().find(fragment) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 std::string messageWhere(int idx, size_t position)
 {
     // A message without an id is named by its place in "body" so the writer can still find it.

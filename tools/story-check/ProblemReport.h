@@ -26,8 +26,6 @@ public:
     const std::vector<Problem>& problems() const { return m_problems; }
     size_t errorCount() const;
     size_t warningCount() const;
-    // True when some problem's line contains the fragment; for tests and scripts.
-    bool mentions(const std::string& fragment) const;
 
 private:
     std::vector<Problem> m_problems;
