@@ -110,11 +110,11 @@ constexpr Cutout kCutouts[] = {
     // ---- parts4.png: title bars, waiting indicator, tutorial arrows ----
     {"title_login", Parts4, {10, 10, 640, 92}, TitleBar, 0, "Welcome", "login title bar", "login"},
     {"title_wall", Parts4, {10, 110, 640, 92}, TitleBar, 0, "Wall", "wall title bar", "wall"},
-    {"title_friends", Parts4, {10, 210, 640, 92}, TitleBar, 1, "Friends", "friend list title bar", "friend list"},
-    {"title_messages", Parts4, {10, 310, 640, 92}, TitleBar, 2, "Messages", "message list title bar", "message list"},
-    {"title_notices", Parts4, {10, 410, 640, 92}, TitleBar, 3, "Notices", "notices title bar", "notices"},
-    {"title_settings", Parts4, {10, 510, 640, 92}, TitleBar, 4, "Settings", "settings title bar", "settings"},
-    {"title_profile", Parts4, {10, 610, 640, 92}, TitleBar, 5, "Profile", "profile title bar", "profile"},
+    {"title_friends", Parts4, {10, 210, 640, 92}, TitleBar, 0, "Friends", "friend list title bar", "friend list"},
+    {"title_messages", Parts4, {10, 310, 640, 92}, TitleBar, 0, "Messages", "message list title bar", "message list"},
+    {"title_notices", Parts4, {10, 410, 640, 92}, TitleBar, 0, "Notices", "notices title bar", "notices"},
+    {"title_settings", Parts4, {10, 510, 640, 92}, TitleBar, 0, "Settings", "settings title bar", "settings"},
+    {"title_profile", Parts4, {10, 610, 640, 92}, TitleBar, 0, "Profile", "profile title bar", "profile"},
     // Progress overlay, mode 1 (start-up): five indicator frames and the caption.
     {"spinner_1", Parts4, {12, 720, 118, 118}, SpinnerFrame, 0, "", "waiting indicator frame 1 (rest)", "progress overlay"},
     {"spinner_2", Parts4, {142, 720, 118, 118}, SpinnerFrame, 1, "", "waiting indicator frame 2", "progress overlay"},

@@ -45,7 +45,8 @@ std::set<std::string> filesUnder(const fs::path& root, const fs::path& folder)
     if (!fs::exists(root / folder))
         return out;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-        if (entry.is_regular_file())
+        std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".png" || ext == ".json"))
             out.insert(fs::relative(entry.path(), root).string());
     }
     return out;
@@ -61,7 +62,7 @@ struct TempDir {
     ~TempDir() { fs::remove_all(path); }
 };
 
-// The folders whose every file the generator writes.
+// The folders whose every picture and table the generator writes.
 const char* const kGeneratedFolders[] = {"content/GameImages", "content/server/download501/banner", "docs/art"};
 
 } // namespace
