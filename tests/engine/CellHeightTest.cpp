@@ -1,0 +1,159 @@
+#include "StoryTestSupport.h"
+
+#include "engine/CellHeightMeter.h"
+#include "engine/GayaVisibility.h"
+#include "engine/LabelFlags.h"
+#include "foundation/TextUtils.h"
+
+namespace qh::test {
+namespace {
+
+class CellHeights : public StoryTest {
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        resetPhotoHeightTable();
+        writeContent("imginfo.json", R"({"300":["small.png"],"450":["big.png"]})");
+        writeList({ "mira", "Tutorial" });
+        writeScenario("Tutorial", "", R"([{"idx":0,"message":"t","end":1}])");
+    }
+    void TearDown() override
+    {
+        resetPhotoHeightTable();
+        StoryTest::TearDown();
+    }
+    LmSenario& startWith(const std::string& body)
+    {
+        writeScenario("mira", "", body);
+        return start();
+    }
+    const LmMessage& message(LmSenario& engine, int idx) { return *engine.getAvatar("mira")->getMessage(idx); }
+};
+
+TEST_F(CellHeights, FixedSizesOfInvisibleSyntheticAndPhotoOnlyEntries)
+{
+    LmSenario& engine = startWith(R"([
+        {"idx":0,"wall":1,"wait":5},
+        {"idx":1,"photo":"small.png"},
+        {"idx":2,"wall":1},
+        {"idx":3,"photo":"unlisted.png"}])");
+    LmNewsFeed entry("mira", 0, kStart, 0, 0);
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 0), entry), 0);
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 1), entry), 36 + 306 + 82);
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 3), entry), 36 + 456 + 82);
+    LmNewsFeed row(LmNewsFeed::kRowCodeBanner);
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 2), row), 196);
+    // A wall post with three typed answers and no option: an answer block of 384.
+    entry.inputs = { "a", "b", "c" };
+    entry.inputTimes = { "0", "1", "2" };
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 2), entry), 384 + 122 + 4 + 156);
+}
+
+TEST_F(CellHeights, PlaceholdersAreFilledBeforeMeasuring)
+{
+    const std::string name = "Wilhelmina Ottoline Fairweather-Blackwood of the Harbour Lights";
+    LmSenario& engine = startWith(R"([
+        {"idx":0,"message":"{player_name}"},
+        {"idx":1,"message":")" + name + R"("},
+        {"idx":2,"message":"short"}])");
+    _savedataProfile_->setString("player_name", name);
+    LmNewsFeed entry("mira", 0, kStart, 0, 0);
+    float placeholder = engine.getCellHeightSize(message(engine, 0), entry);
+    EXPECT_EQ(placeholder, engine.getCellHeightSize(message(engine, 1), entry));
+    EXPECT_GT(placeholder, engine.getCellHeightSize(message(engine, 2), entry)) << "the long name wraps";
+    float oneLine = CellHeightMeter::textHeight("short", 26, 380);
+    EXPECT_GT(oneLine, 0);
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 2), entry), 40 + oneLine + 20 + 82);
+}
+
+TEST_F(CellHeights, VisibleCrowdCommentsAddToTheWallPost)
+{
+    LmSenario& engine = startWith(R"([
+        {"idx":0,"wall":1,"gaya":[["x","",600,0],["x","",0,0],["Tutorial","",0,0],["x","",0,1]]}])");
+    LmNewsFeed entry("mira", 0, kStart, 0, 0);
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 0), entry), 2 * 128 + 122 + 4 + 156);
+    EXPECT_EQ(entry.visibleGayaCount, 2);
+    engine.setLabelFlag(FLAG_ID_DISABLE_SCENARIO);
+    clock.advance(600);
+    EXPECT_EQ(engine.getCellHeightSize(message(engine, 0), entry), 2 * 128 + 122 + 4 + 156);
+    EXPECT_EQ(entry.visibleGayaCount, 2) << "the delayed comment shows, the Tutorial's is hidden";
+}
+
+struct VisibilityCase {
+    const char* name;
+    int kind;
+    int delay;
+    int inputs;
+    bool correct;
+    int select;
+    int hints;
+    int32_t visibleFrom; // seconds after the post; -1 = never
+};
+
+class Visibility : public CellHeights, public testing::WithParamInterface<VisibilityCase> { };
+
+// The post arrives at kStart; the first response comes 100 s later, each next one 50 s after that.
+TEST_P(Visibility, CrowdCommentsAppearAtTheirReferenceTime)
+{
+    const VisibilityCase& c = GetParam();
+    LmNewsFeed entry("mira", 0, kStart, 0, 0);
+    entry.isCorrect = c.correct;
+    entry.selecttime = kStart + 100;
+    for (int i = 0; i < c.inputs; ++i) {
+        entry.inputs.push_back("x");
+        entry.inputTimes.push_back(std::to_string(50 * i));
+    }
+    entry.selectIndex = c.select;
+    entry.hintNum = c.hints;
+    for (int i = 0; i < c.hints; ++i)
+        entry.hintTimes.push_back(std::to_string(50 * i));
+    LmMessageGaya comment;
+    comment.commenter = "x";
+    comment.kind = c.kind;
+    comment.delay = c.delay;
+    int32_t at = GayaVisibility::referenceTime(comment, entry);
+    if (c.visibleFrom < 0) {
+        EXPECT_EQ(at, 0);
+        EXPECT_FALSE(GayaVisibility::isVisible(comment, entry, kStart + 1000000));
+    } else {
+        EXPECT_EQ(at, kStart + c.visibleFrom);
+        EXPECT_FALSE(GayaVisibility::isVisible(comment, entry, kStart + c.visibleFrom - 1));
+        EXPECT_TRUE(GayaVisibility::isVisible(comment, entry, kStart + c.visibleFrom));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CellHeights, Visibility,
+    testing::Values(VisibilityCase { "plain_after_ten_minutes", 0, 600, 0, false, -1, 0, 600 },
+        VisibilityCase { "negative_kind_is_plain", -3, 5, 2, true, 1, 1, 5 },
+        VisibilityCase { "correct_after_a_wrong_answer", 1, 0, 1, false, -1, 0, -1 },
+        VisibilityCase { "correct_at_the_last_answer", 1, 30, 2, true, -1, 0, 150 },
+        VisibilityCase { "second_attempt_not_yet", 3, 0, 1, false, -1, 0, -1 },
+        VisibilityCase { "second_attempt_made", 3, 0, 2, false, -1, 0, 150 },
+        VisibilityCase { "attempt_before_correct", 2, 0, 2, true, -1, 0, 100 },
+        VisibilityCase { "no_attempt_after_correct", 3, 0, 2, true, -1, 0, -1 },
+        VisibilityCase { "first_attempt", 2, 0, 1, false, -1, 0, 100 },
+        VisibilityCase { "chosen_option", 202, 20, 0, false, 1, 0, 120 },
+        VisibilityCase { "any_option", 204, 0, 0, false, 0, 0, 100 },
+        VisibilityCase { "other_option", 201, 0, 0, false, 1, 0, -1 },
+        VisibilityCase { "newest_hint_takes_the_first_time", 102, 0, 0, false, -1, 2, 100 },
+        VisibilityCase { "oldest_hint_takes_the_latest_time", 101, 0, 0, false, -1, 2, 150 },
+        VisibilityCase { "hint_not_asked", 103, 0, 0, false, -1, 2, -1 }),
+    [](const testing::TestParamInfo<VisibilityCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CellHeights, RestoredPrivateEntriesUseTheSimplerRule)
+{
+    LmSenario& engine = startWith(R"([
+        {"idx":0,"photo":"small.png"},
+        {"idx":1,"message":"text","select":[{"reply":"r","disprep":"shown"}]}])");
+    LmNewsFeed entry("mira", 0, kStart, 0, 0);
+    EXPECT_EQ(CellHeightMeter::restoredPrivateCellSize(message(engine, 0), entry), Size(640, 316 + 20 + 82));
+    entry.isAnswered = true;
+    entry.selectIndex = 0;
+    float shown = CellHeightMeter::textHeight("shown", 24, 380);
+    float text = CellHeightMeter::textHeight("text", 26, 380);
+    EXPECT_EQ(CellHeightMeter::restoredPrivateCellSize(message(engine, 1), entry), Size(640, shown + 146 + 40 + text + 20 + 82));
+}
+
+} // namespace
+} // namespace qh::test

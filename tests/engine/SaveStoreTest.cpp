@@ -1,0 +1,401 @@
+#include "StoryTestSupport.h"
+
+#include "BuildConfig.h"
+#include "engine/SaveStore.h"
+#include "foundation/DictionaryText.h"
+#include "platform/core/String.h"
+
+#include <sys/stat.h>
+
+namespace qh::test {
+namespace {
+
+class SaveFiles : public StoryTest {
+protected:
+    LmSenario& startStory()
+    {
+        writeList({ "mira", "tom" });
+        writeScenario("mira", R"("cidx":101)", R"([
+            {"idx":0,"message":"hello","labelno":3},
+            {"idx":1,"wall":1,"message":"a post","labelno":499},
+            {"idx":2,"message":"riddle","dinput":["x"]}])");
+        writeScenario("tom", R"("cidx":102)", R"([{"idx":0,"message":"tom","end":1}])");
+        LmSenario& engine = start();
+        engine.addFriend("mira");
+        run(engine, 3);
+        return engine;
+    }
+    std::string plain(const std::string& name) const
+    {
+        std::string bytes = fileBytes(name);
+        SaveStore::scramble(bytes);
+        return bytes;
+    }
+    void writeRaw(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(data + name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static ino_t inodeOf(const std::string& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+};
+
+TEST_F(SaveFiles, ASaveWritesScrambledDictionaryTextWithBackups)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    for (const char* name : { "profile.svd", "mira.svd", "tom.svd" }) {
+        ASSERT_TRUE(dataFileExists(name)) << name;
+        EXPECT_EQ(fileBytes(std::string(name) + ".bak"), fileBytes(name)) << name;
+        EXPECT_NE(fileBytes(name).front(), '{') << "scrambled";
+        EXPECT_EQ(plain(name).front(), '{');
+    }
+    // Byte i is XORed with key byte (i mod 28).
+    std::string bytes = fileBytes("tom.svd");
+    EXPECT_EQ(static_cast<char>(bytes[0] ^ build::kScrambleKey[0]), '{');
+    EXPECT_EQ(static_cast<char>(bytes[28] ^ build::kScrambleKey[0]), plain("tom.svd")[28]);
+    EXPECT_TRUE(plain("tom.svd").starts_with(R"({"pending":"1","new":"1","wparam":"0")"));
+
+    auto profile = engine.readEncryption(data + "profile.svd");
+    ASSERT_TRUE(profile);
+    std::vector<std::string> keys;
+    for (const auto& entry : *profile)
+        keys.push_back(entry.key);
+    // Every save stores these keys again, which moves each to the end in this order.
+    EXPECT_EQ(keys, (std::vector<std::string> { "newsfeed", "friends", "lfg", "ttprg", "srtmx", "version" }));
+    std::string lfg = profile->stringForKey("lfg");
+    ASSERT_EQ(lfg.size(), 500u);
+    EXPECT_EQ(lfg[3], '1');
+    EXPECT_EQ(lfg[499], '1');
+    EXPECT_EQ(std::count(lfg.begin(), lfg.end(), '1'), 2 + 5) << "3, 499 and the held flags 113 to 117";
+    EXPECT_EQ(profile->stringForKey("ttprg"), "1");
+    EXPECT_EQ(profile->stringForKey("srtmx"), "1");
+    EXPECT_EQ(profile->stringForKey("version"), "1.0.0");
+    auto* friends = profile->objectForKeyAs<Array>("friends");
+    ASSERT_EQ(friends->count(), 1u);
+    EXPECT_EQ(objectCast<String>(friends->objectAtIndex(0))->value(), "mira");
+}
+
+TEST_F(SaveFiles, TutorialProgressAndResetKeys)
+{
+    LmSenario& engine = startStory();
+    _tutorialProgress_ = 12;
+    _reset_ = 1;
+    engine.save();
+    auto profile = engine.readEncryption(data + "profile.svd");
+    EXPECT_FALSE(profile->contains("ttprg"));
+    EXPECT_EQ(profile->stringForKey("reset"), "1");
+    restart();
+    EXPECT_EQ(_tutorialProgress_, 12) << "a profile without ttprg has finished the tutorial";
+    EXPECT_EQ(_reset_, 1);
+}
+
+TEST_F(SaveFiles, LoadingRestoresTheStoryAndItsBadges)
+{
+    LmSenario& engine = startStory();
+    std::string before = transcript(engine);
+    int msgNum = _msgNum_;
+    engine.save();
+    LmSenario& again = restart();
+    EXPECT_EQ(transcript(again), before);
+    EXPECT_EQ(_msgNum_, msgNum);
+    EXPECT_EQ(_feedNum_, 1);
+    EXPECT_TRUE(again.getAvatar("mira")->isFriend);
+    ASSERT_EQ(_friends_.size(), 2u);
+    EXPECT_EQ(_friends_[0]->scenario, "mira");
+    ASSERT_EQ(again.messageList().size(), 1u);
+    EXPECT_EQ(again.messageList()[0]->idx, 2);
+    // The riddle waits for an answer and is the newest entry: its notice is rebuilt.
+    size_t privateNotices = std::count_if(_notifications_.begin(), _notifications_.end(),
+        [](const RefPtr<LmNotification>& n) { return n->type == LmNotification::TypeMessage; });
+    EXPECT_EQ(privateNotices, 2u);
+    const LmNewsFeed& restored = *again.getAvatar("mira")->newsfeed[0];
+    EXPECT_EQ(restored.cellSize.width, 640);
+    EXPECT_GT(restored.cellSize.height, 82);
+}
+
+struct DamageCase {
+    const char* name;
+    const char* file;
+    int damage;
+    bool backupGood;
+    bool broken;
+};
+
+class Damage : public SaveFiles, public testing::WithParamInterface<DamageCase> { };
+
+TEST_P(Damage, ABadFileFallsBackToItsBackupOrMarksTheSaveBroken)
+{
+    const DamageCase& c = GetParam();
+    LmSenario& engine = startStory();
+    engine.save();
+    std::string before = transcript(engine);
+    std::string good = fileBytes(c.file);
+    auto damaged = [&](const std::string& bytes) -> std::string {
+        switch (c.damage) {
+        case 0:
+            return bytes.substr(0, bytes.size() / 2);
+        case 1: {
+            std::string noise(bytes.size(), '\0');
+            for (size_t i = 0; i < noise.size(); ++i)
+                noise[i] = static_cast<char>((i * 7919 + 13) & 0xff);
+            return noise;
+        }
+        case 2: {
+            std::string text = bytes;
+            SaveStore::scramble(text);
+            for (size_t i = 0; i < text.size(); ++i)
+                text[i] = static_cast<char>(text[i] ^ "another key of 28 characters"[i % 28]);
+            return text;
+        }
+        default:
+            return "";
+        }
+    };
+    writeRaw(c.file, damaged(good));
+    if (!c.backupGood)
+        writeRaw(std::string(c.file) + ".bak", damaged(good));
+    logs.clear();
+    LmSenario::deleteInstance();
+    resetStoryState();
+    LmSenario& again = *LmSenario::getInstance();
+    EXPECT_EQ(again.saveBroken, c.broken);
+    if (c.broken) {
+        EXPECT_EQ(again.brokenFile, c.file);
+        EXPECT_TRUE(logged("the save is broken"));
+    } else {
+        EXPECT_EQ(again.brokenFile, "");
+        again.initNewsFeedSetting();
+        EXPECT_EQ(transcript(again), before);
+        EXPECT_TRUE(logged("its backup was loaded"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveFiles, Damage,
+    testing::Values(DamageCase { "truncated_profile", "profile.svd", 0, true, false },
+        DamageCase { "noise_profile", "profile.svd", 1, true, false },
+        DamageCase { "other_key_character", "mira.svd", 2, true, false },
+        DamageCase { "empty_character", "tom.svd", 3, true, false },
+        DamageCase { "truncated_profile_and_backup", "profile.svd", 0, false, true },
+        DamageCase { "noise_character_and_backup", "mira.svd", 1, false, true },
+        DamageCase { "other_key_character_and_backup", "tom.svd", 2, false, true }),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFiles, ABrokenStartIsRecoveredByDeletingTheSaves)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    writeRaw("mira.svd", "garbage");
+    writeRaw("mira.svd.bak", "garbage");
+    LmSenario::deleteInstance();
+    resetStoryState();
+    LmSenario* broken = LmSenario::getInstance();
+    ASSERT_TRUE(broken->saveBroken);
+    broken->deleteSaveData();
+    for (const char* name : { "profile.svd", "profile.svd.bak", "mira.svd", "mira.svd.bak", "tom.svd", "tom.svd.bak" })
+        EXPECT_FALSE(dataFileExists(name)) << name;
+    LmSenario& fresh = restart();
+    EXPECT_FALSE(fresh.saveBroken);
+    EXPECT_TRUE(fresh.getAvatar("mira")->pending);
+    EXPECT_TRUE(_newsfeeds_.empty());
+}
+
+TEST_F(SaveFiles, AFailedWriteLeavesTheLastCompleteSave)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    std::map<std::string, std::string> before;
+    for (const char* name : { "profile.svd", "profile.svd.bak", "mira.svd", "mira.svd.bak", "tom.svd.bak" })
+        before[name] = fileBytes(name);
+    // tom's file cannot be replaced.
+    std::filesystem::remove(data + "tom.svd");
+    std::filesystem::create_directory(data + "tom.svd");
+    engine.addFriend("tom");
+    run(engine, 5);
+    bridge.clear();
+    engine.save();
+    auto events = bridge.callsTo("sendEvent");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(events[0].args[1]), "CRASH_SAVEDATA");
+    EXPECT_EQ(std::get<std::string>(events[0].args[2]), "tom.svd");
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(fileBytes(name), bytes) << name << " keeps the previous save";
+
+    std::filesystem::remove(data + "tom.svd");
+    engine.save();
+    EXPECT_NE(fileBytes("profile.svd.bak"), before["profile.svd.bak"]);
+    EXPECT_EQ(fileBytes("tom.svd.bak"), fileBytes("tom.svd"));
+    std::string state = transcript(engine);
+    EXPECT_EQ(transcript(restart()), state);
+}
+
+TEST_F(SaveFiles, UnchangedFilesAreNotRewrittenAndTheResultEqualsAFullSave)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    ino_t tom = inodeOf(data + "tom.svd");
+    ino_t tomBackup = inodeOf(data + "tom.svd.bak");
+    ino_t mira = inodeOf(data + "mira.svd");
+    engine.inputPesonalComment("mira", "wrong");
+    engine.save();
+    EXPECT_EQ(inodeOf(data + "tom.svd"), tom);
+    EXPECT_EQ(inodeOf(data + "tom.svd.bak"), tomBackup);
+    EXPECT_NE(inodeOf(data + "mira.svd"), mira);
+    for (const auto& [name, text] : engine.saveTexts()) {
+        EXPECT_EQ(plain(name), text) << name;
+        EXPECT_EQ(fileBytes(name + ".bak"), fileBytes(name)) << name;
+    }
+    // A file changed behind the engine's back is written again.
+    writeRaw("tom.svd", "junk");
+    engine.save();
+    EXPECT_EQ(plain("tom.svd"), engine.saveTexts()[2].second);
+    EXPECT_FALSE(dataFileExists("save.journal"));
+    EXPECT_FALSE(dataFileExists("mira.svd.new"));
+}
+
+TEST_F(SaveFiles, AnInterruptedSaveIsCompletedOrDroppedAtTheNextStart)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    std::string oldMira = fileBytes("mira.svd");
+    engine.inputPesonalComment("mira", "x");
+    std::string newText;
+    for (const auto& [name, text] : engine.saveTexts()) {
+        if (name == "mira.svd")
+            newText = text;
+    }
+    std::string newBytes = newText;
+    SaveStore::scramble(newBytes);
+    LmSenario::deleteInstance();
+    resetStoryState();
+
+    // Staged but never committed: the old save stays.
+    writeRaw("mira.svd.new", newBytes);
+    writeRaw("mira.svd.tmp.99.1", "half");
+    LmSenario::getInstance();
+    EXPECT_EQ(fileBytes("mira.svd"), oldMira);
+    EXPECT_FALSE(dataFileExists("mira.svd.new"));
+    EXPECT_FALSE(dataFileExists("mira.svd.tmp.99.1"));
+    LmSenario::deleteInstance();
+    resetStoryState();
+
+    // Committed (the journal names it) but cut short before the rename: completed.
+    writeRaw("mira.svd.new", newBytes);
+    writeRaw("mira.svd.bak.new", newBytes);
+    writeRaw("save.journal", "mira.svd\nmira.svd.bak\n../escape.svd\n");
+    writeRaw("../escape.svd.new", "x");
+    LmSenario& again = *LmSenario::getInstance();
+    EXPECT_EQ(fileBytes("mira.svd"), newBytes);
+    EXPECT_EQ(fileBytes("mira.svd.bak"), newBytes);
+    EXPECT_FALSE(dataFileExists("save.journal"));
+    EXPECT_TRUE(std::filesystem::exists(root + "/escape.svd.new")) << "journal lines outside the directory are ignored";
+    EXPECT_TRUE(again.getAvatar("mira")->newsfeed.back()->isCorrect);
+}
+
+TEST_F(SaveFiles, DuplicateWallEntriesAreRemovedAtStart)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    auto profile = engine.readEncryption(data + "profile.svd");
+    auto* wall = profile->objectForKeyAs<Array>("newsfeed");
+    ASSERT_EQ(wall->count(), 1u);
+    RefPtr<Object> post = wall->objectAtIndex(0);
+    auto banner = Dictionary::create();
+    banner->setString("aid", "mira");
+    banner->setString("idx", "900003");
+    auto other = Dictionary::create();
+    other->setString("aid", "tom");
+    other->setString("idx", "0");
+    for (RefPtr<Object> extra : { RefPtr<Object>(other), post, RefPtr<Object>(banner), RefPtr<Object>(banner), post })
+        wall->addObject(extra);
+    ASSERT_TRUE(engine.saveEncryption(profile.get(), data + "profile.svd"));
+    bridge.clear();
+    LmSenario& again = restart();
+    EXPECT_EQ(wallIds(), (std::vector<std::string> { "mira:1", "tom:0", "mira:900003", "mira:900003" }));
+    auto events = bridge.callsTo("sendEvent");
+    ASSERT_EQ(events.size(), 2u);
+    for (const auto& event : events) {
+        EXPECT_EQ(std::get<std::string>(event.args[1]), "DUPLICATE_DELETE");
+        EXPECT_EQ(std::get<std::string>(event.args[2]), "mira");
+        EXPECT_EQ(std::get<std::string>(event.args[3]), "1");
+    }
+    EXPECT_EQ(again.restoreOverlap(), 0);
+}
+
+TEST_F(SaveFiles, OldSavesGetSortNumbersAndFriendsWithoutProgressRestart)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    auto profile = engine.readEncryption(data + "profile.svd");
+    profile->removeObjectForKey("version");
+    profile->removeObjectForKey("srtmx");
+    auto* wall = profile->objectForKeyAs<Array>("newsfeed");
+    auto second = Dictionary::create();
+    second->setString("aid", "tom");
+    second->setString("idx", "0");
+    wall->addObject(second);
+    for (const auto& post : *wall)
+        objectCast<Dictionary>(post.get())->setString("srt", "40");
+    auto friends = Array::create();
+    friends->addObject(String::create("mira"));
+    friends->addObject(String::create("tom"));
+    profile->setObject(friends, "friends");
+    ASSERT_TRUE(engine.saveEncryption(profile.get(), data + "profile.svd"));
+    // tom has no save: as a friend without any progress it starts again.
+    std::filesystem::remove(data + "tom.svd");
+    std::filesystem::remove(data + "tom.svd.bak");
+    LmSenario& again = restart();
+    ASSERT_EQ(_newsfeeds_.size(), 2u);
+    EXPECT_EQ(_newsfeeds_[0]->srt, 0);
+    EXPECT_EQ(_newsfeeds_[1]->srt, 1);
+    EXPECT_EQ(again.srtmx, 2);
+    EXPECT_EQ(_savedataProfile_->stringForKey("version"), "1.0.0");
+    EXPECT_EQ(again.getAvatar("tom")->nextmsgid, 0);
+    EXPECT_TRUE(again.getAvatar("tom")->isFriend);
+}
+
+TEST_F(SaveFiles, ResetStartsAnewKeepingOnlyTheShareFlag)
+{
+    bridge.answer(kBridge, "onFacebookLogout", "()V");
+    bridge.answer(kBridge, "onTwitterLogout", "()V");
+    LmSenario& engine = startStory();
+    engine.share();
+    EXPECT_TRUE(engine.checkLabelFlag(112));
+    engine.srtmx = 9;
+    engine.reset();
+    EXPECT_EQ(_reset_, 1);
+    EXPECT_EQ(engine.srtmx, 9);
+    EXPECT_TRUE(_newsfeeds_.empty());
+    EXPECT_EQ(_msgNum_ + _feedNum_ + _pendingNum_ + _notificationNum_, 0);
+    EXPECT_EQ(_tutorialProgress_, 1);
+    EXPECT_TRUE(engine.getAvatar("mira")->pending);
+    EXPECT_EQ(_friends_.size(), 2u);
+    for (int flag = 1; flag < 500; ++flag)
+        EXPECT_EQ(engine.checkLabelFlag(flag), flag == 112 || (flag >= 113 && flag <= 117)) << flag;
+    EXPECT_EQ(bridge.countOf("onFacebookLogout"), 1u);
+    EXPECT_EQ(bridge.countOf("onTwitterLogout"), 1u);
+    EXPECT_FALSE(engine.saveBroken);
+    LmSenario& again = restart();
+    EXPECT_EQ(_reset_, 1);
+    EXPECT_TRUE(again.getAvatar("mira")->pending);
+    EXPECT_TRUE(again.checkLabelFlag(112));
+}
+
+TEST_F(SaveFiles, SaveEncryptionAndReadEncryptionRefuseNothingAndGarbage)
+{
+    LmSenario& engine = startStory();
+    EXPECT_FALSE(engine.saveEncryption(nullptr, data + "x.svd"));
+    EXPECT_FALSE(engine.saveEncryption(Dictionary::create().get(), data + "missing-folder/x.svd"));
+    writeRaw("array.svd", [] {
+        std::string text = "[1,2]";
+        SaveStore::scramble(text);
+        return text;
+    }());
+    EXPECT_FALSE(engine.readEncryption(data + "array.svd")) << "only a dictionary is a save";
+    EXPECT_FALSE(engine.readEncryption(data + "none.svd"));
+}
+
+} // namespace
+} // namespace qh::test
