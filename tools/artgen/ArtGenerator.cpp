@@ -10,6 +10,8 @@
 #include "StandaloneImages.h"
 #include "StoryArt.h"
 
+#include <cstdio>
+
 namespace qh::art {
 
 namespace {
@@ -26,7 +28,9 @@ std::vector<uint8_t> textBytes(const std::string& s)
 
 std::string rectText(const Rect& r)
 {
-    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " + std::to_string(r.h) + ")";
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d, %d, %d, %d)", r.x, r.y, r.w, r.h);
+    return text;
 }
 
 } // namespace

@@ -105,7 +105,7 @@ void paintCutout(Canvas& c, const Cutout& cut)
         c.fillRoundedRect(x + 3, y + 4, w - 6, h - 6, 14, p::kPrimaryLight);
         tab(c, cut, x, y, p::kPrimary);
         break;
-    case Look::TabDimmed: tab(c, cut, x, y, p::kLine); break;
+    case Look::TabDimmed: tab(c, cut, x, y, p::kDisabled); break;
     case Look::TabCover: c.fillRect(x, y, w, h, p::kDisabledLight); break;
     case Look::BadgeDisc:
         c.fillCircle(x + w / 2, y + h / 2, 22.5, p::kWhite);
