@@ -34,6 +34,12 @@ RefPtr<Texture> TextureCache::addImageData(std::string_view key, const uint8_t* 
     return texture;
 }
 
+void TextureCache::addTexture(std::string_view key, RefPtr<Texture> texture)
+{
+    if (texture)
+        m_textures[std::string(key)] = std::move(texture);
+}
+
 RefPtr<Texture> TextureCache::textureForKey(std::string_view key) const
 {
     auto it = m_textures.find(std::string(key));

@@ -21,6 +21,8 @@ public:
     RefPtr<Texture> addImage(std::string_view fileName);
     // Decodes bytes under a key of the caller's choosing (downloads, adverts); a cached key wins.
     RefPtr<Texture> addImageData(std::string_view key, const uint8_t* data, size_t size);
+    // Stores a texture made in code (generated artwork) under key, replacing any other.
+    void addTexture(std::string_view key, RefPtr<Texture> texture);
     RefPtr<Texture> textureForKey(std::string_view key) const;
     void removeTextureForKey(std::string_view key);
     void removeAllTextures();
