@@ -40,10 +40,12 @@ void iconAndLabel(Canvas& c, Glyph glyph, std::string_view label, double x, doub
     c.text(label, Font::SansBold, textSize, ink, left + glyphSize + 10, y + h / 2, Align::Left);
 }
 
-void arrow(Canvas& c, double x, double y, bool down)
+enum class Pointing { Down, Up };
+
+void arrow(Canvas& c, double x, double y, Pointing pointing)
 {
     // Drawn pointing down in a 118 square, flipped for up.
-    auto pt = [&](double px, double py) { return std::pair {x + px, down ? y + py : y + 118 - py}; };
+    auto pt = [&](double px, double py) { return std::pair {x + px, pointing == Pointing::Down ? y + py : y + 118 - py}; };
     std::vector<std::pair<double, double>> shape = {pt(41, 8), pt(77, 8), pt(77, 56), pt(106, 56), pt(59, 110), pt(12, 56), pt(41, 56)};
     cairo_t* cr = c.cr();
     cairo_new_path(cr);
@@ -219,8 +221,8 @@ void paintCutout(Canvas& c, const Cutout& cut)
         break;
     }
     case Look::SpinnerCaption: c.text(cut.label, Font::SansBold, 24, p::kWhite, x + w / 2, y + h / 2); break;
-    case Look::ArrowDown: arrow(c, x, y, true); break;
-    case Look::ArrowUp: arrow(c, x, y, false); break;
+    case Look::ArrowDown: arrow(c, x, y, Pointing::Down); break;
+    case Look::ArrowUp: arrow(c, x, y, Pointing::Up); break;
     }
     c.restore();
 }

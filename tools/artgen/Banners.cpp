@@ -112,7 +112,7 @@ std::unique_ptr<Canvas> paintBanner(const BannerSpec& banner)
     c.fillPolygon({{200, 0}, {226, 0}, {200, static_cast<double>(h)}}, Colour {0, 0, 0, 60});
     c.fillRoundedRect(226, 18, 172, 30, 15, p::kAccent);
     c.text("QUIETHOLM NEWS", Font::SansBold, 15, p::kWhite, 312, 33);
-    drawTextBlock(c, banner.text.empty() ? std::string("News from Quietholm") : banner.text, Rect {226, 56, w - 246, h - 70}, 28, p::kWhite, false);
+    drawTextBlock(c, banner.text.empty() ? std::string("News from Quietholm") : banner.text, Rect {226, 56, w - 246, h - 70}, 28, p::kWhite, Font::SansBold);
     return canvas;
 }
 

@@ -272,10 +272,13 @@ void Canvas::drawCanvasPart(const Canvas& source, const Rect& part, double x, do
 std::vector<uint8_t> Canvas::rgba() const
 {
     cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
     std::vector<uint8_t> out(static_cast<size_t>(m_width) * m_height * 4);
     for (int y = 0; y < m_height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < m_width; ++x) {
-            uint32_t p = pixelArgb(x, y);
+            uint32_t p = row[x];
             uint32_t a = p >> 24;
             uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
             if (a != 0 && a != 255) {
@@ -295,6 +298,7 @@ std::vector<uint8_t> Canvas::rgba() const
 
 uint32_t Canvas::pixelArgb(int x, int y) const
 {
+    cairo_surface_flush(m_surface);
     const unsigned char* data = cairo_image_surface_get_data(m_surface);
     int stride = cairo_image_surface_get_stride(m_surface);
     return *reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4);

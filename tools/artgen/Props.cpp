@@ -37,9 +37,9 @@ void ellipse(Canvas& c, double cx, double cy, double rx, double ry, Colour colou
 
 } // namespace
 
-void drawPaperLantern(Canvas& c, double cx, double cy, double size, Colour paper, bool glowing)
+void drawPaperLantern(Canvas& c, double cx, double cy, double size, Colour paper, Glow glow)
 {
-    if (glowing)
+    if (glow == Glow::Lit)
         c.fillCircle(cx, cy, size * 0.95, paper.withAlpha(55));
     ellipse(c, cx, cy, size * 0.42, size * 0.5, paper);
     ellipse(c, cx, cy, size * 0.2, size * 0.5, tint(paper, 0.25));
@@ -64,11 +64,11 @@ void drawChapel(Canvas& c, double cx, double baseY, double s, Colour wall, Colou
     c.fillRoundedRect(tx + tw * 0.25, baseY - h * 0.5, tw * 0.5, h * 0.5 + 2, tw * 0.25, shade(wall, 0.45));
 }
 
-void drawRowboat(Canvas& c, double cx, double waterY, double len, Colour hull, Colour trim, std::string_view name, bool oarInside)
+void drawRowboat(Canvas& c, double cx, double waterY, double len, Colour hull, Colour trim, std::string_view name, Oar oar)
 {
     double h = len * 0.26;
     cairo_t* cr = c.cr();
-    if (oarInside) {
+    if (oar == Oar::Inside) {
         c.strokeLine(cx - len * 0.2, waterY - h * 1.35, cx + len * 0.34, waterY - h * 0.75, len * 0.022, shade(trim, 0.2));
         ellipse(c, cx + len * 0.36, waterY - h * 0.73, len * 0.05, len * 0.02, shade(trim, 0.2));
     }
@@ -125,17 +125,17 @@ void drawReeds(Canvas& c, Rect area, Colour colour, uint64_t seed)
     }
 }
 
-void drawTinyPerson(Canvas& c, double cx, double baseY, double s, Colour body, Colour head, bool armsUp)
+void drawTinyPerson(Canvas& c, double cx, double baseY, double s, Colour body, Colour head, Arms arms)
 {
     c.fillRoundedRect(cx - s * 0.22, baseY - s * 0.62, s * 0.44, s * 0.62, s * 0.16, body);
     c.fillCircle(cx, baseY - s * 0.76, s * 0.15, head);
-    if (armsUp) {
+    if (arms == Arms::Up) {
         c.strokeLine(cx - s * 0.16, baseY - s * 0.52, cx - s * 0.34, baseY - s * 0.98, s * 0.09, body);
         c.strokeLine(cx + s * 0.16, baseY - s * 0.52, cx + s * 0.34, baseY - s * 0.98, s * 0.09, body);
     }
 }
 
-void drawBicycle(Canvas& c, double cx, double groundY, double s, Colour frame, bool basket)
+void drawBicycle(Canvas& c, double cx, double groundY, double s, Colour frame, Basket basket)
 {
     double r = s * 0.22;
     double bx = cx - s * 0.32, fx = cx + s * 0.32, wy = groundY - r;
@@ -153,7 +153,7 @@ void drawBicycle(Canvas& c, double cx, double groundY, double s, Colour frame, b
     c.fillRoundedRect(sx - s * 0.07, sy - s * 0.04, s * 0.14, s * 0.04, s * 0.02, Colour {50, 40, 36});
     c.strokeLine(hx, hy, hx + s * 0.05, hy - s * 0.06, w, frame);
     c.strokeLine(hx - s * 0.02, hy - s * 0.06, hx + s * 0.1, hy - s * 0.06, w, tyre);
-    if (basket) {
+    if (basket == Basket::Front) {
         c.fillRoundedRect(hx + s * 0.02, hy - s * 0.02, s * 0.2, s * 0.14, s * 0.02, Colour {196, 150, 90});
         for (int i = 1; i < 4; ++i)
             c.fillRect(hx + s * 0.02 + i * s * 0.05, hy - s * 0.02, 1.5, s * 0.14, Colour {150, 110, 60});
@@ -192,7 +192,7 @@ void drawEnvelope(Canvas& c, Rect a, double angle, Colour paper, Colour edge)
     c.restore();
 }
 
-void drawStamp(Canvas& c, Rect a, Colour ink, Colour paper, bool heron)
+void drawStamp(Canvas& c, Rect a, Colour ink, Colour paper, StampPicture picture)
 {
     c.fillRect(a.x, a.y, a.w, a.h, Colour {255, 255, 255});
     for (double x = a.x; x <= a.right(); x += 6) {
@@ -204,7 +204,7 @@ void drawStamp(Canvas& c, Rect a, Colour ink, Colour paper, bool heron)
         c.fillCircle(a.right(), y, 2, paper);
     }
     c.fillRect(a.x + 5, a.y + 5, a.w - 10, a.h - 10, tint(ink, 0.6));
-    if (heron)
+    if (picture == StampPicture::Heron)
         drawHeron(c, a.x + a.w * 0.5, a.bottom() - 7, a.h * 0.72, ink, std::max(1.5, a.w * 0.04));
 }
 
@@ -323,9 +323,9 @@ void drawBookShelf(Canvas& c, Rect a, const Colour* colours, int count, Colour w
     c.fillRect(a.right() - 8, a.y, 8, a.h, wood);
 }
 
-void drawTinBox(Canvas& c, Rect a, Colour rust, bool open)
+void drawTinBox(Canvas& c, Rect a, Colour rust, Lid lid)
 {
-    if (open) {
+    if (lid == Lid::Open) {
         c.fillPolygon({{a.x + 4.0, a.y + a.h * 0.35}, {a.x + a.w * 0.1, a.y - a.h * 0.25}, {a.right() - a.w * 0.1, a.y - a.h * 0.25},
                           {a.right() - 4.0, a.y + a.h * 0.35}},
             shade(rust, 0.2));
@@ -336,7 +336,7 @@ void drawTinBox(Canvas& c, Rect a, Colour rust, bool open)
     for (int i = 0; i < 10; ++i)
         c.fillCircle(dice.range(a.x + 8, a.right() - 8), dice.range(a.y + a.h * 0.45, a.bottom() - 8), dice.range(2, 6),
             shade(rust, dice.range(0.2, 0.4)));
-    if (!open)
+    if (lid == Lid::Closed)
         c.fillRoundedRect(a.x - 4, a.y + a.h * 0.22, a.w + 8, a.h * 0.14, 4, shade(rust, 0.15));
 }
 

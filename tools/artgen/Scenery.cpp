@@ -205,7 +205,7 @@ void drawSign(Canvas& c, Rect b, Colour boardColour, Colour ink, std::string_vie
     c.fillRect(b.right() - b.w * 0.18 - 10, b.bottom() - 4, 10, b.h * 0.9, post);
     c.fillRoundedRect(b.x, b.y, b.w, b.h, 10, boardColour);
     c.strokeRoundedRect(b.x + 5, b.y + 5, b.w - 10, b.h - 10, 7, 3, ink.withAlpha(120));
-    drawTextBlock(c, text, Rect {b.x + 14, b.y + 10, b.w - 28, b.h - 20}, b.h * 0.5, ink, false);
+    drawTextBlock(c, text, Rect {b.x + 14, b.y + 10, b.w - 28, b.h - 20}, b.h * 0.5, ink, Font::SansBold);
 }
 
 void drawNote(Canvas& c, Rect a, double angle, Colour paper, Colour ink, std::string_view text)
@@ -219,7 +219,7 @@ void drawNote(Canvas& c, Rect a, double angle, Colour paper, Colour ink, std::st
     for (double ly = -a.h / 2.0 + 34; ly < a.h / 2.0 - 8; ly += 30)
         c.fillRect(-a.w / 2.0 + 10, ly, a.w - 20, 1.5, Colour {170, 196, 222});
     c.fillRect(-a.w / 2.0 + 34, -a.h / 2.0, 2, a.h, Colour {230, 150, 150});
-    drawTextBlock(c, text, Rect {-a.w / 2 + 44, -a.h / 2 + 12, a.w - 56, a.h - 24}, std::min(46.0, a.h * 0.3), ink, true);
+    drawTextBlock(c, text, Rect {-a.w / 2 + 44, -a.h / 2 + 12, a.w - 56, a.h - 24}, std::min(46.0, a.h * 0.3), ink, Font::SerifBold);
     c.restore();
 }
 
@@ -323,9 +323,8 @@ void drawAvatar(Canvas& c, int size, const Colour* palette, int paletteSize, uin
     cairo_stroke(cr);
 }
 
-double drawTextBlock(Canvas& c, std::string_view text, Rect area, double maxSize, Colour ink, bool serif)
+double drawTextBlock(Canvas& c, std::string_view text, Rect area, double maxSize, Colour ink, Font font)
 {
-    Font font = serif ? Font::SerifBold : Font::SansBold;
     // Split into words and greedily fill lines; shrink until every line fits the height.
     std::vector<std::string> words;
     std::string word;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Canvas.h"
 #include "Palette.h"
 #include "Rect.h"
 
@@ -52,6 +53,6 @@ void drawClock(Canvas& c, double cx, double cy, double r, int hour, int minute, 
 void drawAvatar(Canvas& c, int size, const Colour* palette, int paletteSize, uint64_t seed);
 
 // Writes text in lines inside width, largest size first; returns the size used.
-double drawTextBlock(Canvas& c, std::string_view text, Rect area, double maxSize, Colour ink, bool serif);
+double drawTextBlock(Canvas& c, std::string_view text, Rect area, double maxSize, Colour ink, Font font);
 
 } // namespace qh::art

@@ -40,10 +40,10 @@ std::string textAt(const std::vector<std::string>& t, size_t i)
 }
 
 // A person from the waist up, for the boat pictures.
-void drawFigure(Canvas& c, double x, double baseY, double s, Colour body, Colour hair, bool waving)
+void drawFigure(Canvas& c, double x, double baseY, double s, Colour body, Colour hair, Arms arms)
 {
     c.fillRoundedRect(x - s * 0.26, baseY - s * 0.5, s * 0.52, s * 0.56, s * 0.2, body);
-    if (waving) {
+    if (arms == Arms::Up) {
         c.strokeLine(x + s * 0.2, baseY - s * 0.4, x + s * 0.42, baseY - s * 0.86, s * 0.1, body);
         c.fillCircle(x + s * 0.44, baseY - s * 0.9, s * 0.07, kSkinFair);
     }
@@ -109,7 +109,7 @@ void lanternPoster(Canvas& c, const StoryArtEntry& e)
     drawChapel(c, art.x + art.w * 0.5, art.bottom(), 130, dark(night, 0.35), dark(night, 0.6), gold);
     const double lanterns[][3] = {{0.2, 0.3, 22}, {0.42, 0.18, 18}, {0.7, 0.26, 24}, {0.85, 0.5, 16}, {0.3, 0.55, 14}, {0.58, 0.45, 15}};
     for (const auto& l : lanterns)
-        drawPaperLantern(c, art.x + art.w * l[0], art.y + art.h * l[1], l[2], orange, true);
+        drawPaperLantern(c, art.x + art.w * l[0], art.y + art.h * l[1], l[2], orange, Glow::Lit);
     double ty = art.bottom() + 40;
     double s0 = c.fitTextSize(textAt(lines, 0), Font::SansBold, 40, p.w - 24);
     c.text(textAt(lines, 0), Font::SansBold, s0, night, p.x + p.w / 2.0, ty);
@@ -148,13 +148,13 @@ void libraryBike(Canvas& c, const StoryArtEntry& e)
     Rect sign {door.x - 6, static_cast<int>(door.y + door.h * 0.3), door.w + 12, 62};
     c.fillRoundedRect(sign.x, sign.y, sign.w, sign.h, 6, cream);
     c.strokeRoundedRect(sign.x, sign.y, sign.w, sign.h, 6, 3, dark(brown, 0.4));
-    drawTextBlock(c, textAt(lines, 0), Rect {sign.x + 8, sign.y + 4, sign.w - 16, sign.h - 8}, 30, Colour {150, 30, 36}, false);
+    drawTextBlock(c, textAt(lines, 0), Rect {sign.x + 8, sign.y + 4, sign.w - 16, sign.h - 8}, 30, Colour {150, 30, 36}, Font::SansBold);
     // The railing and the green bicycle with its basket, locked on.
     double ry = h * 0.56;
     c.fillRect(w * 0.56, ry, w * 0.42, 6, dark(slate, 0.4));
     for (int i = 0; i < 6; ++i)
         c.fillRect(w * 0.56 + i * 36, ry, 5, h * 0.3, dark(slate, 0.4));
-    drawBicycle(c, w * 0.76, h * 0.9, 200, green, true);
+    drawBicycle(c, w * 0.76, h * 0.9, 200, green, Basket::Front);
     c.strokeCircle(w * 0.7, ry + 30, 9, 3.5, Colour {90, 92, 98});
     c.fillRoundedRect(w * 0.7 - 7, ry + 34, 14, 16, 3, Colour {200, 170, 60});
 }
@@ -172,8 +172,8 @@ void littleAuk(Canvas& c, const StoryArtEntry& e)
     drawWater(c, Rect {0, static_cast<int>(h * 0.5), w, static_cast<int>(h * 0.5)}, blue, light(blue, 0.6));
     drawJetty(c, 0, h * 0.58, w * 0.28, 12, Colour {170, 130, 90});
     c.strokeLine(w * 0.25, h * 0.6, w * 0.36, h * 0.7, 2.5, Colour {120, 90, 60});
-    drawFigure(c, w * 0.5, h * 0.7, 110, Colour {91, 142, 125}, kAuburn, true);
-    drawRowboat(c, w * 0.56, h * 0.86, 330, red, cream, textAt(lines, 0), false);
+    drawFigure(c, w * 0.5, h * 0.7, 110, Colour {91, 142, 125}, kAuburn, Arms::Up);
+    drawRowboat(c, w * 0.56, h * 0.86, 330, red, cream, textAt(lines, 0), Oar::None);
 }
 
 void lakeNight(Canvas& c, const StoryArtEntry& e)
@@ -229,7 +229,7 @@ void boatReeds(Canvas& c, const StoryArtEntry& e)
     c.fillRect(0, 0, w, h, mist);
     drawReeds(c, Rect {0, static_cast<int>(h * 0.2), w, static_cast<int>(h * 0.5)}, light(reed, 0.3), 3);
     c.fillRect(0, h * 0.62, w, h * 0.38, dark(mist, 0.15));
-    drawRowboat(c, w * 0.5, h * 0.8, 300, red, light(mist, 0.4), textAt(lines, 0), true);
+    drawRowboat(c, w * 0.5, h * 0.8, 300, red, light(mist, 0.4), textAt(lines, 0), Oar::Inside);
     // Reeds in front cover the bow and stern; the name stays readable in the middle.
     drawReeds(c, Rect {0, static_cast<int>(h * 0.45), static_cast<int>(w * 0.22), static_cast<int>(h * 0.55)}, deepReed, 4);
     drawReeds(c, Rect {static_cast<int>(w * 0.78), static_cast<int>(h * 0.45), static_cast<int>(w * 0.22), static_cast<int>(h * 0.55)}, deepReed, 5);
@@ -348,7 +348,7 @@ void keypadDoor(Canvas& c, const StoryArtEntry& e)
     std::string rule = textAt(lines, 0);
     if (size_t bracket = rule.find(" ("); bracket != std::string::npos)
         rule[bracket] = '\n';
-    drawTextBlock(c, rule, Rect {note.x + 12, note.y + 12, note.w - 24, note.h - 24}, 34, navy, false);
+    drawTextBlock(c, rule, Rect {note.x + 12, note.y + 12, note.w - 24, note.h - 24}, 34, navy, Font::SansBold);
     c.fillRect(note.x - 12, note.y - 6, 56, 18, Colour {240, 240, 232, 200});
     c.fillRect(note.right() - 44, note.y - 6, 56, 18, Colour {240, 240, 232, 200});
     drawKeypad(c, Rect {static_cast<int>(w * 0.7), static_cast<int>(h * 0.2), 100, 150}, metal, light(metal, 0.5));
@@ -423,12 +423,12 @@ void beaLetter(Canvas& c, const StoryArtEntry& e)
     double ew = w - 40, eh = h * 0.6;
     c.fillRect(-ew / 2 + 6, -eh / 2 + 8, ew, eh, Colour {0, 0, 0, 60});
     c.fillRect(-ew / 2, -eh / 2, ew, eh, cream);
-    drawStamp(c, Rect {static_cast<int>(ew / 2 - 74), static_cast<int>(-eh / 2 + 14), 58, 70}, green, cream, true);
+    drawStamp(c, Rect {static_cast<int>(ew / 2 - 74), static_cast<int>(-eh / 2 + 14), 58, 70}, green, cream, StampPicture::Heron);
     for (int i = 0; i < 3; ++i)
         c.strokeLine(ew / 2 - 130, -eh / 2 + 30 + i * 12, ew / 2 - 84, -eh / 2 + 30 + i * 12, 2, ink.withAlpha(120));
     double y = -eh / 2 + eh * 0.48;
     for (const std::string& line : lines) {
-        double used = drawTextBlock(c, line, Rect {static_cast<int>(-ew / 2 + 16), static_cast<int>(y - 28), static_cast<int>(ew - 32), 70}, 24, ink, true);
+        double used = drawTextBlock(c, line, Rect {static_cast<int>(-ew / 2 + 16), static_cast<int>(y - 28), static_cast<int>(ew - 32), 70}, 24, ink, Font::SerifBold);
         y += used > 0 && c.textWidth(line, Font::SerifBold, used) <= ew - 32 && used >= 20 ? 42 : 70;
     }
     c.restore();
@@ -465,12 +465,12 @@ void wrenFound(Canvas& c, const StoryArtEntry& e)
     // Wrapped in a blanket, smiling, the tin box in her hands above the gunwale.
     const double base = h * 0.7;
     c.fillRoundedRect(w * 0.44 - 52, base - 80, 104, 110, 34, green);
-    drawFigure(c, w * 0.44, base, 150, green, kAuburn, false);
+    drawFigure(c, w * 0.44, base, 150, green, kAuburn, Arms::Down);
     c.fillRoundedRect(w * 0.44 - 52, base - 64, 104, 94, 30, dark(green, 0.1));
-    drawTinBox(c, Rect {static_cast<int>(w * 0.44) - 30, static_cast<int>(base) - 46, 60, 40}, Colour {150, 84, 50}, false);
+    drawTinBox(c, Rect {static_cast<int>(w * 0.44) - 30, static_cast<int>(base) - 46, 60, 40}, Colour {150, 84, 50}, Lid::Closed);
     c.fillCircle(w * 0.44 - 30, base - 16, 9, kSkinFair);
     c.fillCircle(w * 0.44 + 30, base - 16, 9, kSkinFair);
-    drawRowboat(c, w * 0.46, h * 0.92, 280, red, light(gold, 0.5), "", false);
+    drawRowboat(c, w * 0.46, h * 0.92, 280, red, light(gold, 0.5), "", Oar::None);
 }
 
 void capsuleOpen(Canvas& c, const StoryArtEntry& e)
@@ -482,7 +482,7 @@ void capsuleOpen(Canvas& c, const StoryArtEntry& e)
     c.fillRect(0, 0, w, h, dark(sepia, 0.45));
     for (int y = 0; y < h; y += 40)
         c.fillRect(0, y, w, 3, dark(sepia, 0.55));
-    drawTinBox(c, Rect {20, 160, w - 40, h - 190}, rust, true);
+    drawTinBox(c, Rect {20, 160, w - 40, h - 190}, rust, Lid::Open);
     // The old photograph of the townsfolk, in sepia.
     c.save();
     cairo_translate(c.cr(), w / 2.0, h * 0.6);
@@ -491,7 +491,7 @@ void capsuleOpen(Canvas& c, const StoryArtEntry& e)
     c.fillRect(-100, -60, 200, 120, dark(sepia, 0.2));
     for (int row = 0; row < 3; ++row) {
         for (int k = 0; k < 7; ++k)
-            drawTinyPerson(c, -84 + k * 28 + (row % 2) * 12, 56 - row * 26, 36, dark(sepia, 0.5 - row * 0.08), dark(sepia, 0.35), false);
+            drawTinyPerson(c, -84 + k * 28 + (row % 2) * 12, 56 - row * 26, 36, dark(sepia, 0.5 - row * 0.08), dark(sepia, 0.35), Arms::Down);
     }
     c.restore();
     // The folded note on top, its words large.
@@ -501,7 +501,7 @@ void capsuleOpen(Canvas& c, const StoryArtEntry& e)
     c.fillRect(-126, -84, 256, 178, Colour {0, 0, 0, 70});
     c.fillRect(-130, -90, 256, 176, Colour {252, 248, 236});
     c.fillRect(-2, -90, 2, 176, dark(sepia, 0.15));
-    drawTextBlock(c, textAt(lines, 0), Rect {-116, -80, 228, 156}, 34, ink, true);
+    drawTextBlock(c, textAt(lines, 0), Rect {-116, -80, 228, 156}, 34, ink, Font::SerifBold);
     c.restore();
     c.fillCircle(w - 40, 40, 16, gold.withAlpha(120));
 }
@@ -518,10 +518,10 @@ void lanternNight(Canvas& c, const StoryArtEntry& e)
     Dice dice(99);
     for (int i = 0; i < 34; ++i) {
         double x = dice.range(10, w - 10), y = dice.range(14, h * 0.62), s = dice.range(10, 22) * (0.6 + y / h);
-        drawPaperLantern(c, x, y, s, dice.pick(3) == 0 ? gold : orange, true);
+        drawPaperLantern(c, x, y, s, dice.pick(3) == 0 ? gold : orange, Glow::Lit);
     }
     for (int i = 0; i < 13; ++i)
-        drawTinyPerson(c, 12 + i * 34 + dice.range(-6, 6), h + 4, dice.range(44, 56), dark(night, 0.55), dark(night, 0.45), i % 3 != 1);
+        drawTinyPerson(c, 12 + i * 34 + dice.range(-6, 6), h + 4, dice.range(44, 56), dark(night, 0.55), dark(night, 0.45), i % 3 != 1 ? Arms::Up : Arms::Down);
 }
 
 const DedicatedScene kScenes[] = {

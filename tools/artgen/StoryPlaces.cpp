@@ -134,8 +134,8 @@ void harbour(Canvas& c, const StoryArtEntry& e)
     c.fillRect(bx + 24, by + 84, 34, 28, light(pale, 0.3));
     // The jetty and the moored boats.
     drawJetty(c, 0, h * 0.6, w * 0.62, 14, light(wood, 0.1));
-    drawRowboat(c, w * 0.18, h * 0.8, 150, light(white, 0.1), navy, "", false);
-    drawRowboat(c, w * 0.45, h * 0.86, 140, Colour {196, 80, 70}, white, "", false);
+    drawRowboat(c, w * 0.18, h * 0.8, 150, light(white, 0.1), navy, "", Oar::None);
+    drawRowboat(c, w * 0.45, h * 0.86, 140, Colour {196, 80, 70}, white, "", Oar::None);
     c.strokeLine(w * 0.18 - 60, h * 0.8 - 40, w * 0.12, h * 0.61, 2, dark(wood, 0.3));
     c.strokeLine(w * 0.45 - 56, h * 0.86 - 36, w * 0.38, h * 0.61, 2, dark(wood, 0.3));
 }
@@ -277,7 +277,7 @@ void lanternPattern(Canvas& c, const StoryArtEntry& e)
         for (int col = 0; col < 9; ++col) {
             double x = col * 80 + (row % 2) * 40, y = row * 80 + 30;
             c.strokeLine(x, y - 40, x, y - 22, 1.5, teal);
-            drawPaperLantern(c, x, y, 26, (row + col) % 3 == 0 ? light(gold, 0.55) : teal, false);
+            drawPaperLantern(c, x, y, 26, (row + col) % 3 == 0 ? light(gold, 0.55) : teal, Glow::None);
         }
     }
 }
@@ -353,7 +353,7 @@ void envelopes(Canvas& c, const StoryArtEntry& e)
         int x = static_cast<int>(dice.range(-20, w - 80)), y = static_cast<int>(dice.range(-20, h - 50));
         drawEnvelope(c, Rect {x, y, 120, 76}, dice.range(-0.5, 0.5), light(i % 2 ? peach : Colour {255, 255, 255}, 0.6), light(rose, 0.5));
         if (i % 3 == 0)
-            drawStamp(c, Rect {x + 82, y + 8, 28, 34}, light(rose, 0.4), base, false);
+            drawStamp(c, Rect {x + 82, y + 8, 28, 34}, light(rose, 0.4), base, StampPicture::Plain);
     }
 }
 
