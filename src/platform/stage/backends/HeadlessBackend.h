@@ -34,6 +34,9 @@ public:
     // Makes pollEvents report quit (tools that run the loop for a number of frames).
     void requestQuit() { m_quit = true; }
     bool textInputActive() const { return m_textInput; }
+    // The renderer and SDL's, for tools that draw or count beside the stage.
+    SdlRenderer* renderer() const { return m_renderer.get(); }
+    SDL_Renderer* sdlRenderer() const { return m_sdl; }
 
 private:
     Size m_wanted;
