@@ -1,7 +1,9 @@
 # Shared build helpers. Every folder with a CMakeLists.txt under src/, tests/, bench/ and fuzz/
 # is picked up by qh_add_subdirectories, so a new module needs no edit elsewhere.
 
-set(QH_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 reports -Wrestrict inside std::string concatenation at -O3 where no overlap exists
+# (a known false positive of that release); it stays a warning there, not an error.
+set(QH_WARNINGS -Wall -Wextra -Werror $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=restrict>)
 
 if(QH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

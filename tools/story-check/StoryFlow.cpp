@@ -44,14 +44,14 @@ void counterRange(const EventGate& e, const CounterBounds& b, long& lo, long& hi
 
 bool gateCanHold(const EventGate& e, const CounterBounds& b)
 {
-    long lo, hi;
+    long lo = 0, hi = 0;
     counterRange(e, b, lo, hi);
     return e.atLeast ? hi >= e.value : lo <= e.value;
 }
 
 bool gateCanFail(const EventGate& e, const CounterBounds& b)
 {
-    long lo, hi;
+    long lo = 0, hi = 0;
     counterRange(e, b, lo, hi);
     return e.atLeast ? lo < e.value : hi > e.value;
 }
@@ -290,7 +290,7 @@ void StoryFlow::reportMessages(const Reachable& all)
             if (all.armed.count(&m)) {
                 m_report.error(c.file, where, "label-flag gate can never open: flag(s) " + flagList(m, all.flags) + " are never set");
             } else if (all.walked.count(&m) && m.hasEvent && !gateCanHold(m.event, b)) {
-                long lo, hi;
+                long lo = 0, hi = 0;
                 counterRange(m.event, b, lo, hi);
                 m_report.error(c.file, where, "event gate " + m.event.counterName + " " + (m.event.atLeast ? ">= " : "<= ")
                         + std::to_string(m.event.value) + " can never hold: the counter stays within " + std::to_string(lo) + ".." + std::to_string(hi));
