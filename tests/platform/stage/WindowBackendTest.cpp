@@ -16,6 +16,12 @@
 using namespace qh;
 using namespace qh::test;
 
+// The desktop bus library keeps a connection SDL opens for the input method until exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 // An X server of our own on a free display, for the life of the test program.
 class XvfbServer {
@@ -76,6 +82,7 @@ protected:
         StageFixture::SetUp();
         SdlWindowBackend::Options options;
         options.windowSize = Size(320, 480);
+        options.softwareRenderer = true; // no GL driver: nothing loaded that outlives the test
         auto backend = std::make_unique<SdlWindowBackend>(options);
         window = backend.get();
         ASSERT_TRUE(director().setBackend(std::move(backend)));
