@@ -220,11 +220,13 @@ bool ScrollView::onTouchBegan(Touch& touch)
     Vec2 point = convertToNodeSpace(touch.location);
     m_held.push_back({ touch.id, point });
     if (m_held.size() == 1) {
+        // A touch that stops a moving list only stops it: it is no tap on what is under it.
+        bool wasMoving = m_decelerating || m_animation.has_value();
         stopMotion();
         m_touchStart = point;
         m_lastPoint = point;
         m_dragging = false;
-        m_touchMoved = false;
+        m_touchMoved = wasMoving;
         m_moveSinceTick = {};
         ensureTicking();
     } else if (m_maxZoom > m_minZoom) {

@@ -64,7 +64,7 @@ public:
     float zoomScale() const;
 
     bool isDragging() const { return m_dragging; }
-    // The current touch has moved far enough to be a drag rather than a tap.
+    // The current touch is no tap: it moved far enough to drag, or it stopped the list moving.
     bool isTouchMoved() const { return m_touchMoved; }
     bool isDecelerating() const { return m_decelerating; }
     bool isAnimating() const { return m_animation.has_value(); }

@@ -239,6 +239,21 @@ TEST_F(TableViewTest, DragsAreNotTapsAndScrolledOutCellsAreReused)
     ASSERT_NE(table->cellAtIndex(9), nullptr);
     EXPECT_EQ(table->cellAtIndex(0), nullptr);
     EXPECT_LE(rows.made, 4); // three in view, one more while a row was half in
+
+    // A tap that stops a fling only stops it; the next tap touches the row.
+    director().touchBegan(Vec2(320, 350));
+    for (int i = 1; i <= 4; ++i) {
+        director().touchMoved(Vec2(320, 350 - i * 40.0f));
+        frames(1);
+    }
+    director().touchEnded(Vec2(320, 190));
+    frames(2);
+    ASSERT_TRUE(table->isDecelerating());
+    director().tap(Vec2(320, 200));
+    EXPECT_FALSE(table->isDecelerating());
+    EXPECT_TRUE(rows.touched.empty());
+    director().tap(Vec2(320, 200));
+    EXPECT_EQ(rows.touched.size(), 1u);
 }
 
 TEST_F(TableViewTest, ReloadKeepsOrResetsTheOffsetAsAsked)

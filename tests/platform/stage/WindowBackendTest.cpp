@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ public:
             return false;
         m_pid = fork();
         if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives a test that crashed
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             int devnull = open("/dev/null", O_WRONLY);
