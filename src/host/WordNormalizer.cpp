@@ -49,6 +49,13 @@ std::string normalizeWord(std::string_view text)
         folded.append(foldKana(c));
         i += U16_LENGTH(c);
     }
+    // Lower-casing can leave marks out of canonical order (U+0130 gains a dot above that must
+    // follow a mark below), so the folded text is normalised once more to stay a fixed point.
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString recomposed = nfkc->normalize(folded, status);
+        if (U_SUCCESS(status))
+            folded = recomposed;
+    }
 
     int32_t begin = 0;
     int32_t end = folded.length();

@@ -15,6 +15,8 @@ class WordNormalizer : public ::testing::TestWithParam<Case> { };
 TEST_P(WordNormalizer, FoldsToOneComparableForm)
 {
     EXPECT_EQ(qh::normalizeWord(GetParam().input), GetParam().expected);
+    // A stored converted answer must still match the same answer converted again.
+    EXPECT_EQ(qh::normalizeWord(GetParam().expected), GetParam().expected);
 }
 
 const Case kCases[] = {
@@ -34,6 +36,7 @@ const Case kCases[] = {
     { "InnerIdeographicSpaceBecomesAsciiSpace", "\u3042\u3000\u3044", "\u3042 \u3044" },
     { "NoBreakAndEmSpacesTrimmed", "\u00A0\u2003Answer\u2003\u00A0", "answer" },
     { "LigatureAndCircledDigitExpanded", "\uFB01\u2460", "fi1" },
+    { "LowerCaseDotAboveFollowsMarkBelow", "\u0130\u031F", "i\u031F\u0307" },
     { "IllFormedBytesBecomeReplacement", "a\xFF" "b", "a\uFFFD" "b" },
 };
 
