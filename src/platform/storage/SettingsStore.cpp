@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <picojson.h>
 
 namespace qh {
@@ -54,7 +55,12 @@ void SettingsStore::load()
         return; // first start: nothing stored yet
 
     picojson::value root;
-    std::string error = picojson::parse(root, *text);
+    std::string error;
+    try {
+        error = picojson::parse(root, *text);
+    } catch (const std::exception&) {
+        error = "number out of range"; // picojson throws on numbers beyond double range
+    }
     if (!error.empty() || !root.is<picojson::object>()) {
         // Keep the damaged file for inspection instead of overwriting it at the next flush.
         std::string aside = m_path + ".corrupt";

@@ -56,7 +56,8 @@ TEST_F(SettingsStoreTest, HandEditedNumbersAndBoolsAreRead)
 
 TEST_F(SettingsStoreTest, CorruptFileIsSetAsideWithOneLineAndTheStoreStartsEmpty)
 {
-    for (const std::string bytes : { "{\"UUID\": \"abc\"", "[1, 2]", "\x01\x02garbage", "\"just text\"" }) {
+    for (const std::string bytes : { "{\"UUID\": \"abc\"", "[1, 2]", "\x01\x02garbage", "\"just text\"",
+             "{\"UUID\": \"abc\", \"n\": -1e400}" }) {
         SCOPED_TRACE(bytes);
         std::filesystem::remove(m_dir.file("settings.json.corrupt"));
         m_dir.write("settings.json", bytes);
