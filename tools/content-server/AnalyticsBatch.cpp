@@ -1,5 +1,7 @@
 #include "AnalyticsBatch.h"
 
+#include <algorithm>
+#include <exception>
 #include <picojson.h>
 
 namespace qh::contentserver {
@@ -40,9 +42,18 @@ std::optional<std::string> formDecode(std::string_view text)
     return out;
 }
 
+// The whole text as one JSON value, white space around it allowed: picojson alone stops after
+// the first value (so a second batch glued on would be dropped unseen) and throws on numbers
+// beyond double range.
 bool parseJson(const std::string& text, picojson::value& value)
 {
-    return picojson::parse(value, text).empty();
+    try {
+        std::string error;
+        auto end = picojson::parse(value, text.begin(), text.end(), &error);
+        return error.empty() && std::all_of(end, text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool isText(const picojson::object& object, const char* key)

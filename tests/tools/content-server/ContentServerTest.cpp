@@ -240,6 +240,8 @@ TEST_F(ContentServerTest, RefusesMalformedBatchesAndStoresNothingOfThem)
         R"(log={"data":[{"action":"Page","date":1,"type":4}],"platform":"1","title_id":"501","uuid":"u"})",
         R"(log={"data":[{"action":"Make","date":1}],"platform":"1","title_id":"501","uuid":"u")",
         "log=%7B%22uuid%22%3A%22u%22%2",
+        R"(log={"data":[{"action":"Make","date":1e999}],"platform":"1","title_id":"501","uuid":"u"})",
+        R"(log={"data":[],"platform":"1","title_id":"501","uuid":"u"}{"data":[{"action":"Make","date":1}],"platform":"1","title_id":"501","uuid":"u"})",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
