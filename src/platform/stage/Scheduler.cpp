@@ -143,8 +143,8 @@ void Scheduler::runTimer(Entry& entry, float dt)
     auto fire = [&](float argument) {
         ++entry.runs;
         RefPtr<Ref> guard(entry.keepAlive);
-        auto callback = entry.callback; // the entry may be replaced from inside the callback
-        callback(argument);
+        // Safe to call in place: a replaced or unscheduled entry is only marked until compact().
+        entry.callback(argument);
         if (entry.spec.repeat != kRepeatForever && entry.runs > entry.spec.repeat) {
             entry.removed = true;
             m_needsCompact = true;
@@ -183,8 +183,7 @@ void Scheduler::update(float dt)
         if (entry.removed || entry.paused)
             continue;
         RefPtr<Ref> guard(entry.keepAlive);
-        auto callback = entry.callback;
-        callback(dt);
+        entry.callback(dt);
     }
     size_t timerCount = m_timers.size();
     for (size_t i = 0; i < timerCount; ++i) {
