@@ -13,7 +13,7 @@ struct SDL_Texture;
 namespace qh {
 
 // Decoded pixels (kept, so the picture survives a new renderer) and the renderer's copy of
-// them, made on first draw.
+// them, made on first draw. Main thread only, like everything that draws.
 class Texture final : public Ref {
 public:
     // Null when the surface is null.

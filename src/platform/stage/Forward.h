@@ -1,0 +1,41 @@
+#pragma once
+
+namespace qh {
+class Action;
+class ActionManager;
+class AudioDevice;
+class Backend;
+class ColorLayer;
+class Director;
+class EditBox;
+class EditBoxDelegate;
+class GlyphAtlas;
+class HeadlessBackend;
+class Label;
+class Layer;
+class LineNode;
+class Menu;
+class MenuItem;
+class NineSliceSprite;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class ScrollView;
+class ScrollViewDelegate;
+class SdlRenderer;
+class SdlWindowBackend;
+class Sprite;
+class SpriteBatch;
+class TableView;
+class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+class TextInputClient;
+class Texture;
+class TextureCache;
+class TouchDispatcher;
+class Viewport;
+struct Touch;
+struct CellTouch;
+} // namespace qh
