@@ -179,10 +179,13 @@ void TextLayout::Impl::breakLines(double wrap)
         std::uint32_t segmentEnd = opportunity.position;
         double full = 0;
         double inked = 0; // up to the segment's last ink, so trailing spaces never count
+        bool hasInk = false; // also a mark without advance, which must stay inside the line
         for (std::uint32_t i = segmentBegin; i < segmentEnd; ++i) {
             full += chars[i].advance;
-            if (chars[i].kind == CharClass::Ink)
+            if (chars[i].kind == CharClass::Ink) {
                 inked = full;
+                hasInk = true;
+            }
         }
         if (wrap > 0 && line.begin < segmentBegin && pen + inked > wrap + kFitTolerance)
             finish(segmentBegin);
@@ -197,7 +200,7 @@ void TextLayout::Impl::breakLines(double wrap)
                     line.width = pen;
             }
         } else {
-            if (inked > 0)
+            if (hasInk)
                 line.width = pen + inked;
             pen += full;
         }

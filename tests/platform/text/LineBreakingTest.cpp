@@ -119,6 +119,19 @@ TEST_F(LineBreaking, LinesAlignInsideTheBox)
     }
 }
 
+TEST_F(LineBreaking, MarkAfterASpaceCountsTowardTheLineWidth)
+{
+    // ICU gives the accent on the space a segment of its own; right alignment must still keep it
+    // inside the box.
+    auto laidOut = layout.layout("aaa \u0301 bbbbbbbb", TextStyle { "Courier New", 26 }, 6 * latin, TextAlignment::Right);
+    ASSERT_EQ(laidOut->lineCount(), 3u);
+    const TextLine& first = laidOut->lines()[0];
+    EXPECT_NEAR(first.width, 4 * latin, 0.01);
+    ASSERT_EQ(first.glyphCount, 4u);
+    EXPECT_LE(laidOut->glyphs()[3].x, first.x + first.width + 0.01f);
+    EXPECT_LE(first.x + first.width, laidOut->boxWidth() + 0.01f);
+}
+
 TEST(Utf8Decoding, IllFormedSequencesBecomeReplacementCharacters)
 {
     struct Case {
