@@ -5,6 +5,7 @@
 #include "platform/storage/FileUtils.h"
 
 #include <cstdio>
+#include <exception>
 #include <picojson.h>
 #include <sodium.h>
 
@@ -99,7 +100,12 @@ void CredentialStore::load()
         return;
     }
     picojson::value root;
-    std::string error = picojson::parse(root, plain.bytes);
+    std::string error;
+    try {
+        error = picojson::parse(root, plain.bytes);
+    } catch (const std::exception&) {
+        error = "number out of range"; // picojson throws on numbers beyond double range
+    }
     if (!error.empty() || !root.is<picojson::object>()) {
         setAside(dataPath, "holds no credential table");
         return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 namespace qh {
@@ -13,6 +14,19 @@ namespace {
 
 constexpr const char* kToken = "token-7f3a9c-SECRET";
 constexpr const char* kSecret = "secret-Qz81-\xe7\xa7\x98\xe5\xaf\x86";
+
+// An authentic credential file holding plain, sealed with the directory's own key.
+void writeSealed(test::TempDir& dir, const std::string& plain)
+{
+    std::string key = dir.read("credentials.key");
+    ASSERT_EQ(key.size(), crypto_secretbox_KEYBYTES);
+    std::string sealed = "QHC1" + std::string(crypto_secretbox_NONCEBYTES, '\x5a');
+    size_t header = sealed.size();
+    sealed.resize(header + plain.size() + crypto_secretbox_MACBYTES);
+    crypto_secretbox_easy(reinterpret_cast<unsigned char*>(sealed.data() + header), reinterpret_cast<const unsigned char*>(plain.data()),
+        plain.size(), reinterpret_cast<const unsigned char*>(sealed.data() + 4), reinterpret_cast<const unsigned char*>(key.data()));
+    dir.write("credentials.dat", sealed);
+}
 
 class CredentialStoreTest : public ::testing::Test {
 protected:
@@ -68,6 +82,7 @@ TEST_F(CredentialStoreTest, DamagedFilesGiveEmptyValuesAndOneLineWithoutTheSecre
         { "wrong magic", [](test::TempDir& d) { auto b = d.read("credentials.dat"); b[0] = 'X'; d.write("credentials.dat", b); } },
         { "key file lost", [](test::TempDir& d) { std::filesystem::remove(d.file("credentials.key")); } },
         { "other key", [](test::TempDir& d) { d.write("credentials.key", std::string(32, 'k')); } },
+        { "number beyond double range", [](test::TempDir& d) { writeSealed(d, R"({"KEY_DEFAULTS_TWITTER_TOKEN":"t","n":1e999})"); } },
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);
