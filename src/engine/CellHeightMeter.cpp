@@ -9,9 +9,23 @@
 #include "platform/text/TextLayout.h"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 namespace qh {
+
+// The player's shown name, asked for only when a text needs it.
+class PlayerName {
+public:
+    const std::string& get()
+    {
+        if (!m_name)
+            m_name = SocialAccountManager::getSocialName();
+        return *m_name;
+    }
+
+private:
+    std::optional<std::string> m_name;
+};
 
 namespace {
 
@@ -23,25 +37,60 @@ constexpr float kPostFontSize = 26;
 constexpr float kPostWidth = 560;
 constexpr float kSyntheticRowHeight = 196;
 constexpr size_t kCommentsConsidered = 60;
-constexpr float kRestoredWidth = 640;
 
-std::string withPlayerName(std::string text, const std::string& playerName)
+using Term = HeightRecipe::Term;
+
+enum class Placeholders { PlayerName, All };
+
+void measure(HeightRecipe& recipe, const Object* owner, std::string_view source, Placeholders placeholders, PlayerName& name,
+    const LmNewsFeed& entry, float fontSize, float width, Term term = Term::Height)
 {
-    replacePlayerName(text, playerName);
-    return text;
+    // An empty text measures 0 x 0: only its constant part counts.
+    if (source.empty()) {
+        if (term == Term::AtLeast128 || term == Term::Comment)
+            recipe.constant += 128;
+        return;
+    }
+    HeightRecipe::Text text;
+    text.fontSize = fontSize;
+    text.width = width;
+    text.term = term;
+    if (source.find('{') == std::string_view::npos && owner) {
+        text.owner = const_cast<Object*>(owner);
+        text.view = source;
+    } else {
+        text.text = source;
+        if (text.text.find("{player_name}") != std::string::npos)
+            replacePlayerName(text.text, name.get());
+        if (placeholders == Placeholders::All)
+            replaceEventPoint(text.text, entry.wparam, entry.mparam);
+    }
+    recipe.texts.push_back(std::move(text));
 }
 
-std::string prepared(std::string text, const std::string& playerName, const LmNewsFeed& entry)
+// Restored entries are measured without placeholder replacement.
+void addUnprepared(HeightRecipe& recipe, const Object* owner, std::string_view source, float fontSize, float width)
 {
-    replacePlayerName(text, playerName);
-    replaceEventPoint(text, entry.wparam, entry.mparam);
-    return text;
+    if (source.empty())
+        return;
+    HeightRecipe::Text text;
+    text.fontSize = fontSize;
+    text.width = width;
+    if (owner) {
+        text.owner = const_cast<Object*>(owner);
+        text.view = source;
+    } else {
+        text.text = source;
+    }
+    recipe.texts.push_back(std::move(text));
 }
 
 } // namespace
 
 float CellHeightMeter::textHeight(std::string_view text, float fontSize, float width)
 {
+    if (text.empty())
+        return 0;
     return TextLayout::instance().measure(text, kFontName, fontSize, width).height;
 }
 
@@ -54,43 +103,61 @@ const LmMessageSelect* CellHeightMeter::chosenOption(const LmMessage& message, c
 
 float CellHeightMeter::getCellHeightSize(const LmMessage& message, LmNewsFeed& entry)
 {
+    return cellHeightRecipe(message, entry).resolve();
+}
+
+HeightRecipe CellHeightMeter::cellHeightRecipe(const LmMessage& message, LmNewsFeed& entry)
+{
     if (message.isInvisible())
-        return 0;
-    std::string playerName = SocialAccountManager::getSocialName();
+        return {};
+    PlayerName name;
     if (!message.wall)
-        return privateHeight(message, entry, playerName);
-    if (!entry.isPost)
-        return kSyntheticRowHeight;
-    return wallHeight(message, entry, playerName);
+        return privateRecipe(message, entry, name);
+    if (!entry.isPost) {
+        HeightRecipe row;
+        row.constant = kSyntheticRowHeight;
+        return row;
+    }
+    return wallRecipe(message, entry, name);
 }
 
-float CellHeightMeter::privateHeight(const LmMessage& message, const LmNewsFeed& entry, const std::string& playerName)
+HeightRecipe CellHeightMeter::privateRecipe(const LmMessage& message, const LmNewsFeed& entry, PlayerName& name)
 {
-    float h = 0;
-    const LmMessageSelect* option = chosenOption(message, entry);
+    HeightRecipe recipe;
+    bool any = false;
     if (entry.selectIndex >= 0 || !entry.inputs.empty()) {
-        std::string reply = option ? option->shownText() : (entry.inputs.empty() ? std::string() : entry.inputs.front());
-        h = textHeight(withPlayerName(std::move(reply), playerName), kPrivateFontSize, kPrivateWidth) + 58;
+        // A typed answer is the entry's own text and may change: it is copied.
+        if (const LmMessageSelect* option = chosenOption(message, entry))
+            measure(recipe, option, option->shownText(), Placeholders::PlayerName, name, entry, kPrivateFontSize, kPrivateWidth);
+        else
+            measure(recipe, nullptr, entry.inputs.empty() ? std::string_view() : entry.inputs.front(), Placeholders::PlayerName, name,
+                entry, kPrivateFontSize, kPrivateWidth);
+        recipe.constant += 58;
+        any = true;
     }
-    if (!message.message.empty())
-        h += 40 + textHeight(prepared(message.message, playerName, entry), kPrivateFontSize, kPrivateWidth) + 20;
-    if (!message.photo.empty())
-        h += 36 + (static_cast<float>(getPhotoHeightSize(message.photo)) + 6);
-    if (h > 0)
-        h += 82;
-    return h;
+    if (!message.message.empty()) {
+        measure(recipe, &message, message.message, Placeholders::All, name, entry, kPrivateFontSize, kPrivateWidth);
+        recipe.constant += 40 + 20;
+        any = true;
+    }
+    if (!message.photo.empty()) {
+        recipe.constant += 36 + (static_cast<float>(getPhotoHeightSize(message.photo)) + 6);
+        any = true;
+    }
+    // Every part adds more than nothing, so the height is above 0 exactly when a part exists.
+    if (any)
+        recipe.constant += 82;
+    return recipe;
 }
 
-float CellHeightMeter::wallHeight(const LmMessage& message, LmNewsFeed& entry, const std::string& playerName)
+HeightRecipe CellHeightMeter::wallRecipe(const LmMessage& message, LmNewsFeed& entry, PlayerName& name)
 {
+    HeightRecipe recipe;
     entry.visibleGayaCount = 0;
-    float answerBlock = 0;
-    if (const LmMessageSelect* option = chosenOption(message, entry)) {
-        float h = textHeight(prepared(option->shownText(), playerName, entry), kCommentFontSize, kCommentWidth);
-        answerBlock = std::max(h + 68, 128.0f);
-    } else {
-        answerBlock = 128.0f * static_cast<float>(entry.inputs.size());
-    }
+    if (const LmMessageSelect* option = chosenOption(message, entry))
+        measure(recipe, option, option->shownText(), Placeholders::All, name, entry, kCommentFontSize, kCommentWidth, Term::AtLeast128);
+    else
+        recipe.constant += 128.0f * static_cast<float>(entry.inputs.size());
 
     if (message.gaya) {
         int32_t now = Clock::current().now();
@@ -100,33 +167,43 @@ float CellHeightMeter::wallHeight(const LmMessage& message, LmNewsFeed& entry, c
             if (!GayaVisibility::isVisible(comment, entry, now))
                 continue;
             ++entry.visibleGayaCount;
-            float h = textHeight(prepared(comment.text, playerName, entry), kCommentFontSize, kCommentWidth);
-            answerBlock += std::max(std::trunc(h + 76), 128.0f);
+            measure(recipe, &comment, comment.text, Placeholders::All, name, entry, kCommentFontSize, kCommentWidth, Term::Comment);
         }
     }
 
-    float e = answerBlock + 122;
+    recipe.constant += 122;
     if (!message.photo.empty())
-        e += static_cast<float>(getPhotoHeightSize(message.photo)) + 16;
-    float body = textHeight(prepared(message.message, playerName, entry), kPostFontSize, kPostWidth);
-    return e + 4 + body + 156;
+        recipe.constant += static_cast<float>(getPhotoHeightSize(message.photo)) + 16;
+    measure(recipe, &message, message.message, Placeholders::All, name, entry, kPostFontSize, kPostWidth);
+    recipe.constant += 4 + 156;
+    return recipe;
+}
+
+HeightRecipe CellHeightMeter::restoredPrivateRecipe(const LmMessage& message, const LmNewsFeed& entry)
+{
+    HeightRecipe recipe;
+    if (entry.isAnswered) {
+        const LmMessageSelect* option = chosenOption(message, entry);
+        std::string_view reply = option ? std::string_view(option->shownText())
+                                        : (entry.inputs.empty() ? std::string_view() : std::string_view(entry.inputs.front()));
+        addUnprepared(recipe, option, reply, kCommentFontSize, kPrivateWidth);
+        recipe.constant += 146;
+    }
+    if (!message.message.empty()) {
+        addUnprepared(recipe, &message, message.message, kPrivateFontSize, kPrivateWidth);
+        recipe.constant += 40;
+    }
+    if (!message.photo.empty())
+        recipe.constant += (static_cast<float>(getPhotoHeightSize(message.photo)) + 16) + 20;
+    else if (!message.message.empty())
+        recipe.constant += 20;
+    recipe.constant += 82;
+    return recipe;
 }
 
 Size CellHeightMeter::restoredPrivateCellSize(const LmMessage& message, const LmNewsFeed& entry)
 {
-    float h = 0;
-    if (entry.isAnswered) {
-        const LmMessageSelect* option = chosenOption(message, entry);
-        std::string reply = option ? option->shownText() : (entry.inputs.empty() ? std::string() : entry.inputs.front());
-        h = textHeight(reply, kCommentFontSize, kPrivateWidth) + 146;
-    }
-    if (!message.message.empty())
-        h += 40 + textHeight(message.message, kPrivateFontSize, kPrivateWidth);
-    if (!message.photo.empty())
-        h += (static_cast<float>(getPhotoHeightSize(message.photo)) + 16) + 20;
-    else if (!message.message.empty())
-        h += 20;
-    return Size(kRestoredWidth, h + 82);
+    return Size(kRestoredWidth, restoredPrivateRecipe(message, entry).resolve());
 }
 
 } // namespace qh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HeightRecipe.h"
 #include "platform/stage/Geometry.h"
 
 #include <string>
@@ -8,6 +9,7 @@
 namespace qh {
 
 class LmMessage;
+class PlayerName;
 class LmMessageSelect;
 class LmNewsFeed;
 
@@ -20,15 +22,21 @@ public:
 
     // Height of the entry's cell now; sets the entry's visibleGayaCount for wall posts.
     static float getCellHeightSize(const LmMessage& message, LmNewsFeed& entry);
+    // The same height as a recipe whose text layouts run on first use; the comment count and
+    // everything else that depends on this moment is decided now.
+    static HeightRecipe cellHeightRecipe(const LmMessage& message, LmNewsFeed& entry);
     // Cell size of a private entry restored from a save: the simpler rule, without replacements.
     static Size restoredPrivateCellSize(const LmMessage& message, const LmNewsFeed& entry);
+    // Its height as a recipe; the width is always 640.
+    static HeightRecipe restoredPrivateRecipe(const LmMessage& message, const LmNewsFeed& entry);
+    static constexpr float kRestoredWidth = 640;
 
     // Height of text wrapped at width.
     static float textHeight(std::string_view text, float fontSize, float width);
 
 private:
-    static float privateHeight(const LmMessage& message, const LmNewsFeed& entry, const std::string& playerName);
-    static float wallHeight(const LmMessage& message, LmNewsFeed& entry, const std::string& playerName);
+    static HeightRecipe privateRecipe(const LmMessage& message, const LmNewsFeed& entry, PlayerName& name);
+    static HeightRecipe wallRecipe(const LmMessage& message, LmNewsFeed& entry, PlayerName& name);
     static const LmMessageSelect* chosenOption(const LmMessage& message, const LmNewsFeed& entry);
 };
 

@@ -9,6 +9,7 @@ namespace qh {
 
 ContentReader::ContentReader(std::string source)
     : m_source(std::move(source))
+    , m_pool(makeRef<ContentPool>())
 {
 }
 
@@ -39,6 +40,17 @@ std::string ContentReader::stringValue(const json::Node* node, std::string_view 
         return std::string(fallback);
     }
     return std::string(node->stringValue());
+}
+
+std::string_view ContentReader::text(const json::Node* node, std::string_view fallback)
+{
+    if (!node || node->isNull())
+        return fallback;
+    if (!node->isString()) {
+        ++m_problems;
+        return fallback;
+    }
+    return m_pool->store(node->stringValue());
 }
 
 const json::Node* ContentReader::arrayNode(const json::Node* node)

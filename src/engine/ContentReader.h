@@ -3,6 +3,8 @@
 // Typed reads of scenario content from the JSON reader's nodes. A member of the wrong type reads
 // as its default and is counted, so that a damaged file costs one log line, not one per member.
 
+#include "engine/ContentPool.h"
+#include "platform/core/RefPtr.h"
 #include "platform/json/Node.h"
 
 #include <cstdint>
@@ -19,6 +21,10 @@ public:
     // Numbers are truncated toward zero and saturate at the int 32 range.
     int32_t intValue(const json::Node* node, int32_t fallback);
     std::string stringValue(const json::Node* node, std::string_view fallback = {});
+    // The text kept in the content pool; fallback must outlive the records (a literal).
+    std::string_view text(const json::Node* node, std::string_view fallback = {});
+    // The pool that the texts of this file go to.
+    const RefPtr<ContentPool>& pool() const { return m_pool; }
     // nullptr (counted as a problem) when present and not of the kind asked for.
     const json::Node* arrayNode(const json::Node* node);
     const json::Node* objectNode(const json::Node* node);
@@ -32,6 +38,7 @@ public:
 private:
     std::string m_source;
     int m_problems = 0;
+    RefPtr<ContentPool> m_pool;
 };
 
 } // namespace qh

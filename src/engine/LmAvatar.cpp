@@ -2,6 +2,7 @@
 
 #include "engine/ContentReader.h"
 #include "engine/SaveValues.h"
+#include "engine/SavedRecord.h"
 #include "platform/core/Array.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/String.h"
@@ -13,7 +14,8 @@ LmAvatar::LmAvatar(const json::Node& root, ContentReader& reader)
 {
     const json::Node* profileNode = reader.objectNode(root.find("profile"));
     const json::Node* body = reader.arrayNode(root.find("body"));
-    if (!root.isObject() || !profileNode || !body)
+    // Members of the wrong type were counted above; a missing one counts here.
+    if (!root.isObject() || !root.find("profile") || !root.find("body"))
         reader.countProblem();
 
     int32_t wait = 0;
@@ -41,13 +43,25 @@ LmAvatar::LmAvatar(const json::Node& root, ContentReader& reader)
 
     if (body) {
         messages.reserve(body->size());
-        for (const json::Node& element : body->children()) {
-            auto message = makeRef<LmMessage>(element, reader);
-            size_t position = messages.size();
-            if (message->idx != -1)
-                m_byIdx.try_emplace(message->idx, position);
-            m_byLabel.try_emplace(message->label, position);
-            messages.push_back(std::move(message));
+        for (const json::Node& element : body->children())
+            messages.push_back(makeRef<LmMessage>(element, reader));
+    }
+    // First message in file order wins for both lookups. Labels are views into the messages,
+    // which the character keeps.
+    m_positionById.assign(messages.size() * 2 + 16, -1);
+    for (size_t position = 0; position < messages.size(); ++position) {
+        const LmMessage& message = *messages[position];
+        if (message.idx >= 0 && static_cast<size_t>(message.idx) < m_positionById.size()) {
+            if (m_positionById[static_cast<size_t>(message.idx)] < 0)
+                m_positionById[static_cast<size_t>(message.idx)] = static_cast<int32_t>(position);
+        } else if (message.idx != -1) {
+            m_byIdx.try_emplace(message.idx, position);
+        }
+        if (message.label.empty()) {
+            if (m_firstUnlabelled < 0)
+                m_firstUnlabelled = static_cast<int32_t>(position);
+        } else {
+            m_byLabel.try_emplace(std::string_view(message.label), position);
         }
     }
 
@@ -62,6 +76,10 @@ LmAvatar::LmAvatar(const json::Node& root, ContentReader& reader)
 
 LmMessage* LmAvatar::getMessage(int32_t idx) const
 {
+    if (idx >= 0 && static_cast<size_t>(idx) < m_positionById.size()) {
+        int32_t position = m_positionById[static_cast<size_t>(idx)];
+        return position < 0 ? nullptr : messages[static_cast<size_t>(position)].get();
+    }
     if (idx == -1)
         return nullptr;
     auto found = m_byIdx.find(idx);
@@ -70,7 +88,9 @@ LmMessage* LmAvatar::getMessage(int32_t idx) const
 
 LmMessage* LmAvatar::getMessageByLabel(std::string_view label) const
 {
-    auto found = m_byLabel.find(std::string(label));
+    if (label.empty())
+        return m_firstUnlabelled < 0 ? nullptr : messages[static_cast<size_t>(m_firstUnlabelled)].get();
+    auto found = m_byLabel.find(label);
     return found == m_byLabel.end() ? nullptr : messages[found->second].get();
 }
 
@@ -126,24 +146,33 @@ void LmAvatar::makeSaveData(Dictionary& out) const
 
 void LmAvatar::loadData(const Dictionary& saved)
 {
-    pending = saved.contains("pending");
-    isNew = saved.contains("new");
-    wparam = saveInt(saved, "wparam", wparam);
-    mparam = saveInt(saved, "mparam", mparam);
-    lastmsgid = saveInt(saved, "lastmsgid", lastmsgid);
-    nextmsgid = saveInt(saved, "nextmsgid", nextmsgid);
-    nextposttime = saveTime(saved, "nextposttime", nextposttime);
-    lastposttime = saveTime(saved, "lastposttime", lastposttime);
-    lastwallid = saveInt(saved, "lastwallid", lastwallid);
-    nextwallid = saveInt(saved, "nextwallid", nextwallid);
-    nextwalltime = saveTime(saved, "nextwalltime", nextwalltime);
-    if (auto* entries = saved.objectForKeyAs<Array>("newsfeed")) {
-        newsfeed.reserve(newsfeed.size() + entries->count());
-        for (const auto& element : *entries) {
-            if (auto* entry = objectCast<Dictionary>(element.get()))
-                newsfeed.push_back(makeRef<LmNewsFeed>(*entry));
-        }
-    }
+    loadRecord(SavedRecord::from(saved));
+}
+
+void LmAvatar::loadData(const json::Node& saved)
+{
+    loadRecord(SavedRecord::from(saved));
+}
+
+void LmAvatar::loadRecord(const SavedRecord& saved)
+{
+    using Key = SavedRecord::Key;
+    pending = saved[Key::Pending].present();
+    isNew = saved[Key::New].present();
+    wparam = saved[Key::Wparam].asInt(wparam);
+    mparam = saved[Key::Mparam].asInt(mparam);
+    lastmsgid = saved[Key::Lastmsgid].asInt(lastmsgid);
+    nextmsgid = saved[Key::Nextmsgid].asInt(nextmsgid);
+    nextposttime = saved[Key::Nextposttime].asTime(nextposttime);
+    lastposttime = saved[Key::Lastposttime].asTime(lastposttime);
+    lastwallid = saved[Key::Lastwallid].asInt(lastwallid);
+    nextwallid = saved[Key::Nextwallid].asInt(nextwallid);
+    nextwalltime = saved[Key::Nextwalltime].asTime(nextwalltime);
+    newsfeed.reserve(newsfeed.size() + saved.newsfeedDictionaries().size() + saved.newsfeedNodes().size());
+    for (const Dictionary* entry : saved.newsfeedDictionaries())
+        newsfeed.push_back(makeRef<LmNewsFeed>(*entry));
+    for (const json::Node* entry : saved.newsfeedNodes())
+        newsfeed.push_back(makeRef<LmNewsFeed>(*entry));
 }
 
 } // namespace qh

@@ -15,6 +15,7 @@ namespace qh {
 
 class ContentReader;
 class Dictionary;
+class SavedRecord;
 namespace json {
 class Node;
 }
@@ -42,6 +43,8 @@ public:
     // Restores the progress fields and appends the saved private entries; absent keys keep
     // the current values.
     void loadData(const Dictionary& saved);
+    // The same, read straight from the save file's parsed object.
+    void loadData(const json::Node& saved);
 
     // The newest delivered private entry, or nullptr.
     LmNewsFeed* latestEntry() const { return newsfeed.empty() ? nullptr : newsfeed.back().get(); }
@@ -76,8 +79,13 @@ public:
     bool isNew = true;
 
 private:
+    void loadRecord(const SavedRecord& saved);
+
+    // Ids are usually 0..n-1: a table by id, with a map for ids that do not fit it.
+    std::vector<int32_t> m_positionById;
     std::unordered_map<int32_t, size_t> m_byIdx;
-    std::unordered_map<std::string, size_t> m_byLabel;
+    std::unordered_map<std::string_view, size_t> m_byLabel;
+    int32_t m_firstUnlabelled = -1;
 };
 
 } // namespace qh

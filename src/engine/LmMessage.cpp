@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <vector>
 
 namespace qh {
 
@@ -40,10 +41,23 @@ constexpr KeyName kKeys[] = {
     { "e_point_target", Key::EPointTarget }, { "tprogress", Key::Tprogress },
 };
 
+// The keys grouped by length, so a member name is compared with a handful of candidates.
+struct KeyTable {
+    std::vector<KeyName> byLength[16];
+    KeyTable()
+    {
+        for (const auto& entry : kKeys)
+            byLength[entry.name.size()].push_back(entry);
+    }
+};
+
 Key keyFor(std::string_view name)
 {
-    for (const auto& entry : kKeys) {
-        if (entry.name.size() == name.size() && entry.name == name)
+    static const KeyTable table;
+    if (name.size() >= 16)
+        return Key::Unknown;
+    for (const auto& entry : table.byLength[name.size()]) {
+        if (entry.name == name)
             return entry.key;
     }
     return Key::Unknown;
@@ -82,6 +96,7 @@ void readFlagSlots(const json::Node* array, std::array<int32_t, 3>& slots, Conte
 } // namespace
 
 LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
+    : m_pool(reader.pool())
 {
     if (!node.isObject()) {
         reader.countProblem();
@@ -96,12 +111,12 @@ LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
     if (const json::Node* answers = node.find("dinput"); answers && answers->isArray())
         hasAnswers = true;
     if (!hasAnswers) {
-        dilabel.clear();
-        dilabel2.clear();
+        dilabel = {};
+        dilabel2 = {};
         dintime = 0;
     }
     if (e_point == 0)
-        e_point_target.clear();
+        e_point_target = {};
     lineCount = countString(message, 0, "\n");
 }
 
@@ -109,11 +124,11 @@ void LmMessage::readMember(std::string_view name, const json::Node& value, Conte
 {
     switch (keyFor(name)) {
     case Key::Idx: idx = reader.intValue(&value, -1); break;
-    case Key::Message: message = reader.stringValue(&value); break;
-    case Key::Label: label = reader.stringValue(&value); break;
+    case Key::Message: message = reader.text(&value); break;
+    case Key::Label: label = reader.text(&value); break;
     case Key::Labelno: labelno = reader.intValue(&value, 0); break;
-    case Key::Photo: photo = reader.stringValue(&value); break;
-    case Key::Photoinfo: photoinfo = reader.stringValue(&value); break;
+    case Key::Photo: photo = reader.text(&value); break;
+    case Key::Photoinfo: photoinfo = reader.text(&value); break;
     // Presence flags: the value does not matter ("wall": false is still a wall post); a null
     // member is dropped like everywhere else.
     case Key::Wall: wall = !value.isNull(); break;
@@ -125,9 +140,9 @@ void LmMessage::readMember(std::string_view name, const json::Node& value, Conte
             if (gate->size() < 3)
                 reader.countProblem();
             hasEvent = true;
-            std::string counter = reader.stringValue(gate->at(0));
+            std::string_view counter = reader.text(gate->at(0));
             eventParam = counter == "mparam" ? EventMessage : counter == "wparam" ? EventWall : EventBoth;
-            eventAtLeast = reader.stringValue(gate->at(1)) == "gt";
+            eventAtLeast = reader.text(gate->at(1)) == "gt";
             eventValue = reader.intValue(gate->at(2), 0);
         }
         break;
@@ -139,19 +154,19 @@ void LmMessage::readMember(std::string_view name, const json::Node& value, Conte
                 select->push_back(makeRef<LmMessageSelect>(option, reader));
         }
         break;
-    case Key::Nextto: nextto = reader.stringValue(&value); break;
-    case Key::Friend: friendAid = reader.stringValue(&value); break;
+    case Key::Nextto: nextto = reader.text(&value); break;
+    case Key::Friend: friendAid = reader.text(&value); break;
     case Key::Dinputcon: dinputcon = reader.intValue(&value, 0); break;
     case Key::Dinputnum: dinputnum = reader.intValue(&value, 0); break;
     case Key::Dinput:
         dinput.clear();
         if (const json::Node* answers = reader.arrayNode(&value)) {
             for (const json::Node& answer : answers->children())
-                dinput.push_back(reader.stringValue(&answer));
+                dinput.push_back(reader.text(&answer));
         }
         break;
-    case Key::Dilabel: dilabel = reader.stringValue(&value); break;
-    case Key::Dilabel2: dilabel2 = reader.stringValue(&value); break;
+    case Key::Dilabel: dilabel = reader.text(&value); break;
+    case Key::Dilabel2: dilabel2 = reader.text(&value); break;
     case Key::Dintime: dintime = reader.intValue(&value, 0); break;
     case Key::Gaya:
         if (const json::Node* comments = reader.arrayNode(&value)) {
@@ -186,20 +201,20 @@ void LmMessage::readMember(std::string_view name, const json::Node& value, Conte
             chkids.emplace();
             for (const json::Node& id : ids->children()) {
                 if (id.isString())
-                    chkids->emplace_back(id.stringValue());
+                    chkids->push_back(reader.pool()->store(id.stringValue()));
                 else
                     reader.countProblem();
             }
         }
         break;
-    case Key::Sharetext: sharetext = reader.stringValue(&value); break;
-    case Key::Hint: hint = reader.stringValue(&value); break;
-    case Key::Hintid: hintid = reader.stringValue(&value); break;
-    case Key::DLabel: d_label = reader.stringValue(&value); break;
-    case Key::DName: d_name = reader.stringValue(&value); break;
-    case Key::DIcon: d_icon = reader.stringValue(&value); break;
+    case Key::Sharetext: sharetext = reader.text(&value); break;
+    case Key::Hint: hint = reader.text(&value); break;
+    case Key::Hintid: hintid = reader.text(&value); break;
+    case Key::DLabel: d_label = reader.text(&value); break;
+    case Key::DName: d_name = reader.text(&value); break;
+    case Key::DIcon: d_icon = reader.text(&value); break;
     case Key::EPoint: e_point = reader.intValue(&value, 0); break;
-    case Key::EPointTarget: e_point_target = reader.stringValue(&value); break;
+    case Key::EPointTarget: e_point_target = reader.text(&value); break;
     case Key::Tprogress: tprogress = reader.intValue(&value, 0); break;
     case Key::Unknown: break;
     }
@@ -228,7 +243,7 @@ bool LmMessage::checkSuccess(std::string_view text) const
         for (const auto& answer : dinput) {
             if (answer.empty())
                 continue;
-            std::string accepted = answer;
+            std::string accepted(answer);
             lowerAscii(accepted);
             if (accepted == typed)
                 return true;
@@ -247,7 +262,7 @@ bool LmMessage::checkSuccess(std::string_view text) const
     for (const auto& answer : dinput) {
         if (answer.empty())
             continue;
-        std::string accepted = answer;
+        std::string accepted(answer);
         lowerAscii(accepted);
         accepted = DeviceAccess::convertWord(accepted);
         if (!accepted.empty() && accepted == normalized)

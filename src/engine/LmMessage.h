@@ -19,7 +19,8 @@ class Node;
 }
 
 // One scenario message of a character: a wall post or a private message with its gates,
-// branches, delays, crowd comments, riddle answers and hints. Read-only content.
+// branches, delays, crowd comments, riddle answers and hints. Read-only content; its texts are
+// views into the content pool of its scenario file, which the message keeps.
 class LmMessage final : public Object {
 public:
     enum EventParam : int32_t { EventWall = 0, EventMessage = 1, EventBoth = 2 };
@@ -39,11 +40,11 @@ public:
     bool hasGaya() const { return gaya.has_value(); }
 
     int32_t idx = -1;
-    std::string message;
-    std::string label;
+    std::string_view message;
+    std::string_view label;
     int32_t labelno = 0;
-    std::string photo;
-    std::string photoinfo;
+    std::string_view photo;
+    std::string_view photoinfo;
     bool wall = false;
     bool end = false;
     bool stop = false;
@@ -53,13 +54,13 @@ public:
     bool eventAtLeast = false;
     int32_t eventValue = 0;
     std::optional<std::vector<RefPtr<LmMessageSelect>>> select;
-    std::string nextto;
-    std::string friendAid;
+    std::string_view nextto;
+    std::string_view friendAid;
     int32_t dinputcon = 0;
     int32_t dinputnum = 0;
-    std::vector<std::string> dinput;
-    std::string dilabel;
-    std::string dilabel2;
+    std::vector<std::string_view> dinput;
+    std::string_view dilabel;
+    std::string_view dilabel2;
     int32_t dintime = 0;
     std::optional<std::vector<RefPtr<LmMessageGaya>>> gaya;
     bool hasLike = false;
@@ -71,19 +72,20 @@ public:
     std::array<int32_t, 3> lfg {};
     int32_t read = 0;
     int32_t readlabel = 0;
-    std::optional<std::vector<std::string>> chkids;
-    std::string sharetext;
-    std::string hint;
-    std::string hintid;
-    std::string d_label;
-    std::string d_name;
-    std::string d_icon;
+    std::optional<std::vector<std::string_view>> chkids;
+    std::string_view sharetext;
+    std::string_view hint;
+    std::string_view hintid;
+    std::string_view d_label;
+    std::string_view d_name;
+    std::string_view d_icon;
     int32_t e_point = 0;
-    std::string e_point_target;
+    std::string_view e_point_target;
     int32_t tprogress = 0;
     int32_t lineCount = -1;
 
 private:
+    RefPtr<ContentPool> m_pool;
     void readMember(std::string_view name, const json::Node& value, ContentReader& reader);
 };
 

@@ -6,12 +6,13 @@
 namespace qh {
 
 LmMessageGaya::LmMessageGaya(const json::Node& node, ContentReader& reader)
+    : m_pool(reader.pool())
 {
     // Fewer than four elements is a content error: the missing ones read as "" and 0.
     if (node.size() < 4)
         reader.countProblem();
-    commenter = reader.stringValue(node.at(0));
-    text = reader.stringValue(node.at(1));
+    commenter = reader.text(node.at(0));
+    text = reader.text(node.at(1));
     delay = reader.intValue(node.at(2), 0);
     kind = reader.intValue(node.at(3), 0);
     extra = node.size() >= 5 ? reader.intValue(node.at(4), 0) : 0;

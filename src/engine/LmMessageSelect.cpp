@@ -6,24 +6,25 @@
 namespace qh {
 
 LmMessageSelect::LmMessageSelect(const json::Node& node, ContentReader& reader)
+    : m_pool(reader.pool())
 {
     if (!node.isObject()) {
         reader.countProblem();
         lineCount = countString(reply, 0, "\n");
         return;
     }
-    reply = reader.stringValue(node.find("reply"));
-    disprep = reader.stringValue(node.find("disprep"));
+    reply = reader.text(node.find("reply"));
+    disprep = reader.text(node.find("disprep"));
     point = reader.intValue(node.find("point"), 0);
     time = reader.intValue(node.find("time"), 0);
-    label = reader.stringValue(node.find("label"));
+    label = reader.text(node.find("label"));
     if (const json::Node* second = node.find("label2"); second && !second->isNull()) {
-        label2 = reader.stringValue(second);
+        label2 = reader.text(second);
         time2 = reader.intValue(node.find("time2"), 0);
     }
     lineCount = countString(reply, 0, "\n");
     if (point != 0)
-        point_target = reader.stringValue(node.find("point_target"));
+        point_target = reader.text(node.find("point_target"));
 }
 
 } // namespace qh

@@ -3,7 +3,9 @@
 #include "platform/core/Object.h"
 
 #include <cstdint>
-#include <string>
+#include "engine/ContentPool.h"
+
+#include <string_view>
 
 namespace qh {
 
@@ -19,19 +21,23 @@ public:
     LmMessageSelect(const json::Node& node, ContentReader& reader);
     LmMessageSelect() = default;
 
-    std::string reply;
-    std::string disprep;
+    // Texts are views into the content pool, which the option keeps.
+    std::string_view reply;
+    std::string_view disprep;
     int32_t point = 0;
     int32_t time = 0;
-    std::string label;
+    std::string_view label;
     int32_t time2 = 0;
     // "" when the option schedules no second entry.
-    std::string label2;
+    std::string_view label2;
     int32_t lineCount = -1;
-    std::string point_target;
+    std::string_view point_target;
 
     // The text shown for the reply: "disprep" when not empty, else "reply".
-    const std::string& shownText() const { return disprep.empty() ? reply : disprep; }
+    std::string_view shownText() const { return disprep.empty() ? reply : disprep; }
+
+private:
+    RefPtr<ContentPool> m_pool;
 };
 
 } // namespace qh

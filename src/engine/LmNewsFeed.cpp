@@ -1,6 +1,7 @@
 #include "engine/LmNewsFeed.h"
 
 #include "engine/SaveValues.h"
+#include "engine/SavedRecord.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/String.h"
 
@@ -10,7 +11,7 @@ namespace qh {
 
 namespace {
 
-// Half-width of the design layout; synthetic header rows span the whole width.
+// Synthetic header rows span the whole design width.
 constexpr float kDesignWidth = 640;
 
 std::string indexedKey(std::string_view name, size_t index)
@@ -43,53 +44,64 @@ LmNewsFeed::LmNewsFeed(int32_t rowCode)
     , isRead(true)
     , isPost(false)
 {
-    cellSize = rowCode == kRowCodeWallHeader ? Size(kDesignWidth, 820) : Size(596, 188);
+    m_cellSize = rowCode == kRowCodeWallHeader ? Size(kDesignWidth, 820) : Size(596, 188);
 }
 
 LmNewsFeed::LmNewsFeed(const Dictionary& saved)
+    : LmNewsFeed(SavedRecord::from(saved))
 {
-    aid = saveString(saved, "aid");
-    idx = saveInt(saved, "idx", 0);
-    posttime = saveTime(saved, "posttime", 0);
-    liked = saved.contains("like");
-    if (saved.contains("select")) {
+}
+
+LmNewsFeed::LmNewsFeed(const json::Node& saved)
+    : LmNewsFeed(SavedRecord::from(saved))
+{
+}
+
+LmNewsFeed::LmNewsFeed(const SavedRecord& saved)
+{
+    using Key = SavedRecord::Key;
+    aid = saved[Key::Aid].asString();
+    idx = saved[Key::Idx].asInt(0);
+    posttime = saved[Key::Posttime].asTime(0);
+    liked = saved[Key::Like].present();
+    if (saved[Key::Select].present()) {
         isAnswered = true;
-        selectIndex = saveInt(saved, "select", -1);
+        selectIndex = saved[Key::Select].asInt(-1);
     }
-    selecttime = saveTime(saved, "selecttime", 0);
-    if (saved.contains("readime")) {
+    selecttime = saved[Key::Selecttime].asTime(0);
+    if (saved[Key::Readime].present()) {
         isRead = true;
-        readTime = saveTime(saved, "readime", 0);
+        readTime = saved[Key::Readime].asTime(0);
     }
-    dinputText = saveString(saved, "dinput");
-    isCorrect = saved.contains("as");
-    isLatest = saved.contains("ta");
-    // The counts come from the file: no more keys can exist than the dictionary holds.
-    const long long keyCount = static_cast<long long>(saved.count());
-    long long inputCount = std::min<long long>(saveInt(saved, "iptc", 0), keyCount);
+    dinputText = saved[Key::Dinput].asString();
+    isCorrect = saved[Key::As].present();
+    isLatest = saved[Key::Ta].present();
+    // The counts come from the file: no more keys can exist than the record holds.
+    const long long keyCount = static_cast<long long>(saved.keyCount());
+    long long inputCount = std::min<long long>(saved[Key::Iptc].asInt(0), keyCount);
     for (long long i = 0; i < inputCount; ++i) {
-        std::string key = indexedKey("ipts", static_cast<size_t>(i));
-        if (!saved.contains(key))
+        SavedValue input = saved.indexed(SavedRecord::Ipts, static_cast<size_t>(i));
+        if (!input.present())
             continue;
-        inputs.push_back(saveString(saved, key));
-        inputTimes.push_back(saveString(saved, indexedKey("iptt", static_cast<size_t>(i))));
+        inputs.emplace_back(input.asString());
+        inputTimes.emplace_back(saved.indexed(SavedRecord::Iptt, static_cast<size_t>(i)).asString());
     }
-    wparam = saveInt(saved, "wparam", 0);
-    mparam = saveInt(saved, "mparam", 0);
-    isHintEnd = saveInt(saved, "_isHintEnd", 0);
-    hintNum = saveInt(saved, "_hintNum", 0);
+    wparam = saved[Key::Wparam].asInt(0);
+    mparam = saved[Key::Mparam].asInt(0);
+    isHintEnd = saved[Key::IsHintEnd].asInt(0);
+    hintNum = saved[Key::HintNum].asInt(0);
     long long hintCount = std::min<long long>(hintNum, keyCount);
     for (long long i = 0; i < hintCount; ++i) {
-        std::string key = indexedKey("hintt", static_cast<size_t>(i));
-        if (saved.contains(key))
-            hintTimes.push_back(saveString(saved, key));
+        SavedValue time = saved.indexed(SavedRecord::Hintt, static_cast<size_t>(i));
+        if (time.present())
+            hintTimes.emplace_back(time.asString());
     }
     // Every hint request records its time; a larger count only comes from a damaged file and
     // would make the next save write that many keys.
     if (hintNum > static_cast<int32_t>(hintTimes.size()))
         hintNum = static_cast<int32_t>(hintTimes.size());
-    dispaid = saveString(saved, "dispaid");
-    srt = saveInt(saved, "srt", 0);
+    dispaid = saved[Key::Dispaid].asString();
+    srt = saved[Key::Srt].asInt(0);
 }
 
 void LmNewsFeed::makeSaveData(Dictionary& out) const
@@ -126,6 +138,36 @@ void LmNewsFeed::makeSaveData(Dictionary& out) const
             static_cast<size_t>(i) < hintTimes.size() ? hintTimes[static_cast<size_t>(i)] : std::string());
     out.setString("dispaid", dispaid);
     out.setString("srt", decimal(srt));
+}
+
+Size LmNewsFeed::cellSize() const
+{
+    if (m_pendingHeight) {
+        m_cellSize.height = m_pendingHeight->resolve();
+        m_pendingHeight.reset();
+    }
+    return m_cellSize;
+}
+
+void LmNewsFeed::setCellSize(Size size)
+{
+    m_pendingHeight.reset();
+    m_cellSize = size;
+}
+
+void LmNewsFeed::setCellHeight(float height)
+{
+    m_pendingHeight.reset();
+    m_cellSize.height = height;
+}
+
+void LmNewsFeed::setPendingHeight(HeightRecipe recipe)
+{
+    if (recipe.texts.empty()) {
+        setCellHeight(recipe.constant);
+        return;
+    }
+    m_pendingHeight = std::make_unique<HeightRecipe>(std::move(recipe));
 }
 
 LmNewsFeed::LayoutScratch& LmNewsFeed::layoutScratch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HeightRecipe.h"
 #include "platform/core/Object.h"
 #include "platform/stage/Geometry.h"
 
@@ -12,6 +13,10 @@
 namespace qh {
 
 class Dictionary;
+class SavedRecord;
+namespace json {
+class Node;
+}
 
 // One delivered story entry (wall post or private message) with its response state; also the
 // wall's synthetic rows. Screens read it and fill the layout scratch; the engine changes the rest.
@@ -33,11 +38,21 @@ public:
     LmNewsFeed(std::string aid, int32_t idx, int32_t posttime, int32_t wparam, int32_t mparam, std::string dispaid = {});
     // An entry restored from its save dictionary; always a real post.
     explicit LmNewsFeed(const Dictionary& saved);
+    // The same, read straight from the save file's parsed object.
+    explicit LmNewsFeed(const json::Node& saved);
+    explicit LmNewsFeed(const SavedRecord& saved);
     // A synthetic wall row with the given row code; never saved.
     explicit LmNewsFeed(int32_t rowCode);
 
     // Writes the save dictionary into the given empty dictionary, keys in their fixed order.
     void makeSaveData(Dictionary& out) const;
+
+    // The measured cell size (a height left as a recipe is laid out here, on first read).
+    Size cellSize() const;
+    void setCellSize(Size size);
+    void setCellHeight(float height);
+    // Keeps the width; the height is the recipe's, resolved when first read.
+    void setPendingHeight(HeightRecipe recipe);
 
     // Created on first use (most entries are never laid out), reset to (-1, -1, 0, 0) and "".
     LayoutScratch& layoutScratch();
@@ -53,7 +68,6 @@ public:
     bool isRead = false;
     int32_t readTime = 0;
     bool isPost = true;
-    Size cellSize;
     std::string dinputText;
     bool isCorrect = false;
     bool isLatest = false;
@@ -70,6 +84,8 @@ public:
     int32_t feedIndex = 0;
 
 private:
+    mutable Size m_cellSize;
+    mutable std::unique_ptr<HeightRecipe> m_pendingHeight;
     std::unique_ptr<LayoutScratch> m_scratch;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/ContentReader.h"
 #include "engine/LabelFlags.h"
 #include "engine/SaveValues.h"
+#include "foundation/DictionaryText.h"
 #include "platform/core/Log.h"
 #include "platform/core/String.h"
 #include "platform/json/Document.h"
@@ -167,6 +168,7 @@ void LmSenario::construct()
     LabelFlags::clearAll();
 
     m_store.recover();
+    releaseLoadedProfile();
     std::unordered_set<std::string> friendIds;
     if (checkProfileSaveFile()) {
         if (auto* friends = _savedataProfile_->objectForKeyAs<Array>("friends")) {
@@ -175,7 +177,13 @@ void LmSenario::construct()
                     friendIds.insert(id->value());
             }
         }
-        if (auto* wall = _savedataProfile_->objectForKeyAs<Array>("newsfeed")) {
+        if (m_loadedWall) {
+            _newsfeeds_.reserve(m_loadedWall->size());
+            for (const json::Node& saved : m_loadedWall->children()) {
+                if (saved.isObject())
+                    _newsfeeds_.push_back(makeRef<LmNewsFeed>(saved));
+            }
+        } else if (auto* wall = _savedataProfile_->objectForKeyAs<Array>("newsfeed")) {
             _newsfeeds_.reserve(wall->count());
             for (const auto& element : *wall) {
                 if (auto* saved = objectCast<Dictionary>(element.get()))
@@ -230,14 +238,14 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
     const std::string primary = m_store.pathOf(name);
     const std::string backup = primary + SaveStore::kBackupSuffix;
     FileUtils& files = FileUtils::instance();
-    RefPtr<Dictionary> saved;
+    std::unique_ptr<LoadedFile> saved;
     bool primaryExists = files.isFileExist(primary);
     if (primaryExists)
-        saved = readEncryption(primary);
+        saved = readSaveFile(primary);
     if (!saved) {
         bool backupExists = files.isFileExist(backup);
         if (backupExists)
-            saved = readEncryption(backup);
+            saved = readSaveFile(backup);
         if (!saved && (primaryExists || backupExists)) {
             logLine("LmSenario: %s and its backup cannot be read; the save is broken", name.c_str());
             markBroken(name);
@@ -250,7 +258,7 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
         return true;
 
     size_t firstRestored = avatar.newsfeed.size();
-    avatar.loadData(*saved);
+    avatar.loadData(saved->document.root());
     for (size_t i = firstRestored; i < avatar.newsfeed.size(); ++i) {
         LmNewsFeed& entry = *avatar.newsfeed[i];
         const LmMessage* message = avatar.getMessage(entry.idx);
@@ -266,7 +274,8 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
             else
                 _notifications_.push_back(makeRef<LmNotification>(entry.aid, LmNotification::TypeMessage, entry.isRead, entry.posttime, entry.dispaid));
         }
-        entry.cellSize = CellHeightMeter::restoredPrivateCellSize(*message, entry);
+        entry.setCellSize(Size(CellHeightMeter::kRestoredWidth, 0));
+        entry.setPendingHeight(CellHeightMeter::restoredPrivateRecipe(*message, entry));
         if (message->labelno != FLAG_ID_WITHOUT_NOTICE && !entry.isRead)
             ++_msgNum_;
     }
@@ -283,7 +292,7 @@ void LmSenario::initNewsFeedSetting()
         if (!message)
             continue;
         addNotification(*message, *entry);
-        entry->cellSize.height = getCellHeightSize(*message, *entry);
+        entry->setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, *entry));
         if (!entry->isRead && !message->isInvisible())
             ++_feedNum_;
     }
@@ -292,6 +301,74 @@ void LmSenario::initNewsFeedSetting()
     logLine("LmScenario::LmScenario sortNotifications end");
     checkAndAdvancedScenario();
     logLine("LmScenario::LmScenario checkAndAdvancedScenario end");
+}
+
+std::unique_ptr<LmSenario::LoadedFile> LmSenario::readSaveFile(const std::string& path)
+{
+    auto text = SaveStore::readScrambled(path);
+    if (!text)
+        return nullptr;
+    auto loaded = std::make_unique<LoadedFile>();
+    loaded->text = std::move(*text);
+    // The document refers into the text, which stays where it is from here on.
+    loaded->document = json::Document::parse(loaded->text);
+    if (!loaded->document.ok() || !loaded->document.root().isObject())
+        return nullptr;
+    return loaded;
+}
+
+bool LmSenario::loadProfile(const std::string& path)
+{
+    auto loaded = readSaveFile(path);
+    if (!loaded)
+        return false;
+    releaseLoadedProfile();
+    auto profile = Dictionary::create();
+    const json::Node* wall = nullptr;
+    for (const json::Node& member : loaded->document.root().children()) {
+        if (member.name() == "newsfeed") {
+            // The saved wall stays in the file's parse; the profile holds a list in its place,
+            // where the file has it, so that the key order stays the file's.
+            if (member.isArray()) {
+                wall = &member;
+                m_loadedWallList = Array::create();
+                profile->setObject(m_loadedWallList, "newsfeed");
+            } else if (RefPtr<Object> value = parseValue(member)) {
+                wall = nullptr;
+                profile->setObject(std::move(value), "newsfeed");
+            }
+            continue;
+        }
+        if (RefPtr<Object> value = parseValue(member))
+            profile->setObject(std::move(value), member.name());
+    }
+    if (wall) {
+        m_loadedWall = wall;
+        m_loadedProfile = std::move(loaded);
+    } else {
+        m_loadedWallList = nullptr;
+    }
+    _savedataProfile_ = profile;
+    return true;
+}
+
+void LmSenario::fillLoadedWall()
+{
+    if (m_loadedWall && m_loadedWallList && _savedataProfile_ && _savedataProfile_->objectForKey("newsfeed") == m_loadedWallList.get()
+        && m_loadedWallList->empty()) {
+        for (const json::Node& saved : m_loadedWall->children()) {
+            if (RefPtr<Object> value = parseValue(saved))
+                m_loadedWallList->addObject(std::move(value));
+        }
+    }
+    releaseLoadedProfile();
+}
+
+void LmSenario::releaseLoadedProfile()
+{
+    m_loadedWall = nullptr;
+    m_loadedWallList = nullptr;
+    m_loadedProfile.reset();
 }
 
 float LmSenario::getCellHeightSize(const LmMessage& message, LmNewsFeed& entry)

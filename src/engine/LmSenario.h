@@ -8,6 +8,7 @@
 #include "engine/StoryState.h"
 #include "platform/core/Array.h"
 #include "platform/core/Dictionary.h"
+#include "platform/json/Document.h"
 
 #include <cstdint>
 #include <memory>
@@ -156,6 +157,15 @@ private:
     void loadScenarioList(std::vector<std::string>& ids) const;
     RefPtr<LmAvatar> buildAvatar(const std::string& id) const;
     void registerAvatar(const RefPtr<LmAvatar>& avatar);
+    // A save file's text with its parse; nullptr when it cannot be read or is not an object.
+    struct LoadedFile {
+        std::string text;
+        json::Document document;
+    };
+    static std::unique_ptr<LoadedFile> readSaveFile(const std::string& path);
+    bool loadProfile(const std::string& path);
+    void fillLoadedWall();
+    void releaseLoadedProfile();
     bool restoreAvatar(LmAvatar& avatar);
     void rebuildMessageListOf(LmAvatar& avatar);
     void clearAvatars();
@@ -184,6 +194,11 @@ private:
     UpdateRequest m_request;
     SaveStore m_store;
     int m_checkDepth = 0;
+    // The loaded profile's wall as it was saved: the profile keeps an empty list in its place
+    // until a profile-only save needs the saved entries (a full save writes the wall anew).
+    std::unique_ptr<LoadedFile> m_loadedProfile;
+    const json::Node* m_loadedWall = nullptr;
+    RefPtr<Array> m_loadedWallList;
 };
 
 } // namespace qh

@@ -2,6 +2,7 @@
 
 #include "analytics/KPIManager.h"
 #include "app/DeviceAccess.h"
+#include "engine/CellHeightMeter.h"
 #include "engine/LabelFlags.h"
 #include "engine/LmSenario.h"
 #include "platform/core/Clock.h"
@@ -184,7 +185,7 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
 void LmSenario::deliverWall(LmAvatar& avatar, const LmMessage& message, const RefPtr<LmNewsFeed>& entry)
 {
     if (!message.isInvisible()) {
-        entry->cellSize.height = getCellHeightSize(message, *entry);
+        entry->setPendingHeight(CellHeightMeter::cellHeightRecipe(message, *entry));
         entry->srt = srtmx++;
         _newsfeeds_.push_back(entry);
         addNotification(message, *entry);
@@ -200,7 +201,7 @@ void LmSenario::deliverPrivate(LmAvatar& avatar, const LmMessage& message, const
         previous->isLatest = false;
     entry->isLatest = true;
     addNotification(message, *entry);
-    entry->cellSize.height = getCellHeightSize(message, *entry);
+    entry->setPendingHeight(CellHeightMeter::cellHeightRecipe(message, *entry));
     const bool silent = message.labelno == FLAG_ID_WITHOUT_NOTICE;
     if (_personalId_ == avatar.scenario && _nowscene_ == static_cast<int>(SceneIndexType::Personal)) {
         entry->isRead = true;

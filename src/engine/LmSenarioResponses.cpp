@@ -1,5 +1,6 @@
 // The player's typed answers, choices and hints on wall posts and in chats.
 
+#include "engine/CellHeightMeter.h"
 #include "engine/LmSenario.h"
 #include "platform/core/Clock.h"
 
@@ -65,7 +66,7 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
         entry.selecttime = now;
     entry.inputs.emplace_back(text);
     entry.inputTimes.push_back(secondsSince(now, entry.selecttime));
-    entry.cellSize.height = getCellHeightSize(*message, entry);
+    entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, entry));
 
     // With a wait the story goes on by itself: the text is only a comment.
     if (message->wait > 0) {
@@ -136,7 +137,7 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
     entry.isAnswered = true;
     entry.selecttime = Clock::current().now();
     addEventPoint(*avatar, choice->point_target, choice->point, message->wall);
-    entry.cellSize.height = getCellHeightSize(*message, entry);
+    entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, entry));
 
     if (message->wait > 0) {
         initWallState();
@@ -205,7 +206,7 @@ void LmSenario::updateHintFeed(LmNewsFeed& entry)
         entry.selecttime = now;
     ++entry.hintNum;
     entry.hintTimes.push_back(secondsSince(now, entry.selecttime));
-    entry.cellSize.height = getCellHeightSize(*message, entry);
+    entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, entry));
 
     if (message->wait > 0) {
         initWallState();

@@ -87,6 +87,9 @@ bool LmSenario::saveProfile()
 {
     if (!_savedataProfile_)
         _savedataProfile_ = Dictionary::create();
+    // Alone, the profile carries the wall of the last full save.
+    if (!m_store.inTransaction())
+        fillLoadedWall();
     std::string text = profileText();
     bool ok = m_store.inTransaction() ? m_store.stage(kProfileName, std::move(text))
                                       : SaveStore::writeScrambled(m_store.pathOf(kProfileName), text);
@@ -140,6 +143,7 @@ std::vector<std::pair<std::string, std::string>> LmSenario::saveTexts()
         wall->addObject(std::move(saved));
     }
     _savedataProfile_->setObject(std::move(wall), "newsfeed");
+    releaseLoadedProfile();
     std::vector<std::pair<std::string, std::string>> texts;
     texts.reserve(m_avatarList.size() + 1);
     texts.emplace_back(kProfileName, profileText());
@@ -177,16 +181,11 @@ bool LmSenario::checkProfileSaveFile()
     const std::string primary = m_store.pathOf(kProfileName);
     const std::string backup = primary + SaveStore::kBackupSuffix;
     bool primaryExists = files.isFileExist(primary);
-    if (primaryExists) {
-        if (auto profile = readEncryption(primary)) {
-            _savedataProfile_ = profile;
-            return true;
-        }
-    }
+    if (primaryExists && loadProfile(primary))
+        return true;
     if (files.isFileExist(backup)) {
-        if (auto profile = readEncryption(backup)) {
+        if (loadProfile(backup)) {
             logLine("LmSenario: %s cannot be read; its backup was loaded", kProfileName);
-            _savedataProfile_ = profile;
             return true;
         }
         logLine("LmSenario: %s and its backup cannot be read; the save is broken", kProfileName);
@@ -270,6 +269,7 @@ int LmSenario::restoreOverlap()
 
 void LmSenario::deleteSaveData()
 {
+    releaseLoadedProfile();
     _savedataProfile_ = Dictionary::create();
     m_store.discardInterruptedSave();
     std::vector<std::string> names = { kProfileName };
@@ -312,6 +312,7 @@ void LmSenario::reset()
     _notificationNum_ = 0;
     _feedNum_ = 0;
     _msgNum_ = 0;
+    releaseLoadedProfile();
     _savedataProfile_ = Dictionary::create();
     _savedataProfile_->setObject(Array::create(), "friends");
     LabelFlags::clearAll();

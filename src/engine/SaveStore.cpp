@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -77,8 +78,22 @@ SaveStore::SaveStore(std::string directory)
 
 void SaveStore::scramble(std::string& bytes)
 {
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ build::kScrambleKey[i % kKeyLength]);
+    // The key repeated to a block that the compiler can XOR a vector at a time.
+    static const auto pattern = [] {
+        std::array<char, kKeyLength * 32> block {};
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = build::kScrambleKey[i % kKeyLength];
+        return block;
+    }();
+    char* data = bytes.data();
+    size_t size = bytes.size();
+    size_t done = 0;
+    for (; done + pattern.size() <= size; done += pattern.size()) {
+        for (size_t j = 0; j < pattern.size(); ++j)
+            data[done + j] = static_cast<char>(data[done + j] ^ pattern[j]);
+    }
+    for (size_t j = 0; done + j < size; ++j)
+        data[done + j] = static_cast<char>(data[done + j] ^ pattern[j]);
 }
 
 std::optional<std::string> SaveStore::readScrambled(const std::string& path)
@@ -99,13 +114,14 @@ std::optional<std::string> SaveStore::readScrambled(const std::string& path)
         return std::nullopt;
     }
     std::string bytes;
-    bytes.resize(static_cast<size_t>(info.st_size));
+    // One byte more than the size, so that reaching the end needs no growth.
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
     size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
             if (bytes.size() > static_cast<size_t>(kLargestSave))
                 break;
-            bytes.resize(bytes.size() + 4096);
+            bytes.resize(bytes.size() * 2);
         }
         ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0) {
@@ -159,6 +175,8 @@ bool SaveStore::isUnchanged(const std::string& name, std::string_view plain) con
 void SaveStore::begin()
 {
     abort();
+    if (!m_leftoversRemoved)
+        discardInterruptedSave();
     m_inTransaction = true;
 }
 
@@ -343,7 +361,7 @@ bool SaveStore::completeInterruptedSave()
 void SaveStore::discardInterruptedSave()
 {
     abort();
-    ::unlink(pathOf(kJournalName).c_str());
+    bool removed = ::unlink(pathOf(kJournalName).c_str()) == 0;
     if (DIR* dir = ::opendir(m_directory.c_str())) {
         std::vector<std::string> leftovers;
         while (dirent* entry = ::readdir(dir)) {
@@ -352,18 +370,22 @@ void SaveStore::discardInterruptedSave()
         }
         ::closedir(dir);
         for (const auto& name : leftovers)
-            ::unlink(pathOf(name).c_str());
+            removed = ::unlink(pathOf(name).c_str()) == 0 || removed;
     }
-    syncDirectory();
+    if (removed)
+        syncDirectory();
     m_written.clear();
+    m_leftoversRemoved = true;
 }
 
 void SaveStore::recover()
 {
     abort();
+    // Staged and temporary leftovers are never read, and a save overwrites them: they are
+    // removed by the first save, not here, to keep the start quick.
     completeInterruptedSave();
-    // What is left was never committed.
-    discardInterruptedSave();
+    m_written.clear();
+    m_leftoversRemoved = false;
 }
 
 void SaveStore::forgetWritten()

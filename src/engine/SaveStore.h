@@ -47,8 +47,8 @@ public:
     // Drops the staged files; the files on disk stay as they were.
     void abort();
 
-    // Completes a save whose commit was cut short, removes staged and temporary files of saves
-    // that never committed. Run before reading the files.
+    // Completes a save whose commit was cut short; staged and temporary files of saves that
+    // never committed are removed before the next save begins. Run before reading the files.
     void recover();
     // Completes a save whose commit was cut short in this process; true when there was one.
     bool completeInterruptedSave();
@@ -85,6 +85,7 @@ private:
 
     std::string m_directory;
     bool m_inTransaction = false;
+    bool m_leftoversRemoved = false;
     std::vector<Staged> m_staged;
     std::map<std::string, Written, std::less<>> m_written;
 };

@@ -80,6 +80,27 @@ TEST_F(CellHeights, VisibleCrowdCommentsAddToTheWallPost)
     EXPECT_EQ(entry.visibleGayaCount, 2) << "the delayed comment shows, the Tutorial's is hidden";
 }
 
+TEST_F(CellHeights, AStoredHeightIsTheHeightAtTheMomentTheEntryChanged)
+{
+    LmSenario& engine = startWith(R"([
+        {"idx":0,"wall":1,"message":"a post about the lamp {event_points}","gaya":[["x","late comment",600,0],["x","early",0,0]]},
+        {"idx":1,"message":"private","select":[{"reply":"{player_name}!"}]}])");
+    _savedataProfile_->setString("player_name", "Ana");
+    engine.startScenario("mira");
+    LmNewsFeed probe("mira", 0, kStart, 0, 0);
+    float atDelivery = engine.getCellHeightSize(message(engine, 0), probe);
+    engine.checkAndAdvancedScenario();
+    ASSERT_EQ(_newsfeeds_.size(), 1u);
+    EXPECT_EQ(_newsfeeds_[0]->visibleGayaCount, 1);
+    // Read later: the late comment has become visible since, the player renamed; the stored
+    // height still is the one of the delivery.
+    clock.advance(700);
+    _savedataProfile_->setString("player_name", "Anastasia Wilhelmina of the Harbour Lights and Beyond");
+    EXPECT_EQ(_newsfeeds_[0]->cellSize().height, atDelivery);
+    EXPECT_LT(atDelivery, engine.getCellHeightSize(message(engine, 0), probe));
+    EXPECT_EQ(_newsfeeds_[0]->visibleGayaCount, 1);
+}
+
 struct VisibilityCase {
     const char* name;
     int kind;

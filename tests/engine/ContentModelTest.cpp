@@ -121,7 +121,7 @@ TEST(ContentModel, MessageMembersAndConditionalReads)
     EXPECT_EQ(m0.dintime, 0);
     EXPECT_EQ(m0.lfg, (std::array<int32_t, 3> { 4, 5, 6 }));
     ASSERT_TRUE(m0.chkids.has_value());
-    EXPECT_EQ(*m0.chkids, (std::vector<std::string> { "b", "c" }));
+    EXPECT_EQ(*m0.chkids, (std::vector<std::string_view> { "b", "c" }));
     EXPECT_EQ(m0.lineCount, 1);
     EXPECT_FALSE(m0.end) << "a null member counts as absent";
     EXPECT_TRUE(m0.stop);
@@ -273,6 +273,61 @@ TEST(ContentModel, HintCountIsTheNumberOfDistinctHintKinds)
     EXPECT_EQ(avatar->messages[0]->hintFeedNum(), 3);
     EXPECT_EQ(avatar->messages[1]->hintFeedNum(), 0);
     EXPECT_EQ(avatar->messages[2]->hintFeedNum(), 1);
+}
+
+} // namespace
+} // namespace qh::test
+
+namespace qh::test {
+namespace {
+
+class ScenarioLoading : public StoryTest { };
+
+TEST_F(ScenarioLoading, BrokenFilesCostOneLogLineEachAndNeverTheOthers)
+{
+    writeList({ "good", "notjson", "missing", "escape", "noid", "typed", "good" });
+    writeScenario("good", "", R"([{"idx":0,"message":"hi","end":1}])");
+    writeContent("notjson.scro", "{\"profile\": {\"scenario\": \"notjson\"");
+    writeContent("escape.scro", R"({"profile":{"scenario":"../../outside"},"body":[]})");
+    writeContent("noid.scro", R"({"profile":{},"body":[]})");
+    writeContent("typed.scro", R"({"profile":{"scenario":"typed","cidx":"9","fg":7},"body":{"idx":0}})");
+    LmSenario& engine = start();
+    std::vector<std::string> ids;
+    for (const auto& avatar : engine.avatarList())
+        ids.push_back(avatar->scenario);
+    EXPECT_EQ(ids, (std::vector<std::string> { "typed", "good" })) << "a repeated id is registered again, last";
+    EXPECT_TRUE(logged("notjson is not JSON"));
+    EXPECT_TRUE(logged("escape has an unusable"));
+    EXPECT_TRUE(logged("noid has an unusable"));
+    EXPECT_TRUE(logged("typed.scro: 3 values of the wrong type"));
+    EXPECT_FALSE(logged("missing"));
+    EXPECT_TRUE(engine.getAvatar("typed")->messages.empty());
+    engine.save();
+    EXPECT_FALSE(std::filesystem::exists(root + "/outside.svd"));
+}
+
+TEST_F(ScenarioLoading, AScenarioListThatIsNotAListOfIds)
+{
+    struct Case {
+        const char* list;
+        size_t characters;
+        const char* log;
+    } cases[] = {
+        { "not json", 0, "scenario list is not a JSON array" },
+        { R"({"good":1})", 0, "scenario list is not a JSON array" },
+        { R"(["good", 5, null, ["x"]])", 1, "3 entries that are not ids" },
+    };
+    writeScenario("good", "", R"([{"idx":0,"message":"hi","end":1}])");
+    for (const auto& c : cases) {
+        writeContent("scenariolist", c.list);
+        logs.clear();
+        LmSenario& engine = restart();
+        EXPECT_EQ(engine.avatarList().size(), c.characters) << c.list;
+        EXPECT_TRUE(logged(c.log)) << c.list;
+    }
+    // A list in the writable directory comes first.
+    std::ofstream(data + "scenariolist") << R"([])";
+    EXPECT_TRUE(restart().avatarList().empty());
 }
 
 } // namespace

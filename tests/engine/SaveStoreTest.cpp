@@ -78,6 +78,29 @@ TEST_F(SaveFiles, ASaveWritesScrambledDictionaryTextWithBackups)
     EXPECT_EQ(objectCast<String>(friends->objectAtIndex(0))->value(), "mira");
 }
 
+TEST_F(SaveFiles, AProfileOnlySaveCarriesTheWallOfTheLastFullSave)
+{
+    LmSenario& engine = startStory();
+    _savedataProfile_->setString("player_name", "Ana");
+    engine.save();
+    std::string savedWall;
+    outputArray(*engine.readEncryption(data + "profile.svd")->objectForKeyAs<Array>("newsfeed"), savedWall);
+    LmSenario& again = restart();
+    again.applyNextScenario("mira", 1);
+    ASSERT_EQ(_newsfeeds_.size(), 2u);
+    _savedataProfile_->setString("player_name", "Bea");
+    ASSERT_TRUE(again.saveProfile());
+    auto profile = again.readEncryption(data + "profile.svd");
+    std::string wall;
+    outputArray(*profile->objectForKeyAs<Array>("newsfeed"), wall);
+    EXPECT_EQ(wall, savedWall);
+    EXPECT_EQ(profile->stringForKey("player_name"), "Bea");
+    std::vector<std::string> keys;
+    for (const auto& entry : *profile)
+        keys.push_back(entry.key);
+    EXPECT_EQ(keys, (std::vector<std::string> { "newsfeed", "player_name", "friends", "lfg", "ttprg", "srtmx", "version" }));
+}
+
 TEST_F(SaveFiles, TutorialProgressAndResetKeys)
 {
     LmSenario& engine = startStory();
@@ -112,8 +135,8 @@ TEST_F(SaveFiles, LoadingRestoresTheStoryAndItsBadges)
         [](const RefPtr<LmNotification>& n) { return n->type == LmNotification::TypeMessage; });
     EXPECT_EQ(privateNotices, 2u);
     const LmNewsFeed& restored = *again.getAvatar("mira")->newsfeed[0];
-    EXPECT_EQ(restored.cellSize.width, 640);
-    EXPECT_GT(restored.cellSize.height, 82);
+    EXPECT_EQ(restored.cellSize().width, 640);
+    EXPECT_GT(restored.cellSize().height, 82);
 }
 
 struct DamageCase {
@@ -274,8 +297,11 @@ TEST_F(SaveFiles, AnInterruptedSaveIsCompletedOrDroppedAtTheNextStart)
     // Staged but never committed: the old save stays.
     writeRaw("mira.svd.new", newBytes);
     writeRaw("mira.svd.tmp.99.1", "half");
-    LmSenario::getInstance();
+    LmSenario* uncommitted = LmSenario::getInstance();
     EXPECT_EQ(fileBytes("mira.svd"), oldMira);
+    EXPECT_FALSE(uncommitted->getAvatar("mira")->newsfeed.back()->isAnswered);
+    // Leftovers are never read; the next save clears them away.
+    uncommitted->save();
     EXPECT_FALSE(dataFileExists("mira.svd.new"));
     EXPECT_FALSE(dataFileExists("mira.svd.tmp.99.1"));
     LmSenario::deleteInstance();

@@ -72,7 +72,7 @@ TEST(NewsFeedSave, AnswersAndHintsRoundTripWithTheirKeysInOrder)
     EXPECT_EQ(restored.dispaid, "tom");
     EXPECT_EQ(restored.srt, 7);
     EXPECT_TRUE(restored.isPost);
-    EXPECT_EQ(restored.cellSize, Size());
+    EXPECT_EQ(restored.cellSize(), Size());
     auto again = Dictionary::create();
     restored.makeSaveData(*again);
     EXPECT_EQ(textOf(*again), textOf(*saved));
@@ -120,6 +120,30 @@ TEST(NewsFeedSave, OddValuesFromAFileReadSafely)
     }
 }
 
+TEST(NewsFeedSave, ReadingTheParsedFileEqualsReadingItsDictionary)
+{
+    const char* texts[] = {
+        R"({"aid":"a","idx":" 42x","posttime":"1700000000.9","like":null,"select":"0","selecttime":"-3","readime":true,"dinput":"d",)"
+        R"("as":[],"iptc":"3","ipts0":"one","iptt0":"5","ipts2":"three","iptt2":"9","ipts01":"not an index","_hintNum":"2",)"
+        R"("hintt1":"7","hintt0":"1","dispaid":5,"srt":"12","srt":"13","wparam":"-2147483649","mparam":"+7"})",
+        R"({"idx":-0.5,"posttime":1e300,"iptc":1,"ipts0":2,"iptt0":null,"_isHintEnd":"1e3","aid":null})",
+        R"({})",
+    };
+    for (const char* text : texts) {
+        json::Document document = json::Document::parse(text);
+        ASSERT_TRUE(document.ok()) << text;
+        LmNewsFeed fromNodes(document.root());
+        LmNewsFeed fromDictionary(*parsed(text));
+        auto a = Dictionary::create();
+        auto b = Dictionary::create();
+        fromNodes.makeSaveData(*a);
+        fromDictionary.makeSaveData(*b);
+        EXPECT_EQ(textOf(*a), textOf(*b)) << text;
+        EXPECT_EQ(fromNodes.isAnswered, fromDictionary.isAnswered);
+        EXPECT_EQ(fromNodes.liked, fromDictionary.liked);
+    }
+}
+
 TEST(NewsFeedSave, SyntheticRows)
 {
     LmNewsFeed header(LmNewsFeed::kRowCodeWallHeader);
@@ -127,9 +151,9 @@ TEST(NewsFeedSave, SyntheticRows)
     EXPECT_TRUE(header.isRead);
     EXPECT_EQ(header.aid, "");
     EXPECT_EQ(header.selectIndex, -1);
-    EXPECT_EQ(header.cellSize, Size(640, 820));
+    EXPECT_EQ(header.cellSize(), Size(640, 820));
     LmNewsFeed banner(LmNewsFeed::kRowCodeBanner);
-    EXPECT_EQ(banner.cellSize, Size(596, 188));
+    EXPECT_EQ(banner.cellSize(), Size(596, 188));
     EXPECT_EQ(banner.layoutScratch().rects[59], Rect(-1, -1, 0, 0));
     EXPECT_EQ(banner.layoutScratch().texts[0], "");
 }
