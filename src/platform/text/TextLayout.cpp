@@ -193,7 +193,11 @@ void TextLayout::Impl::breakLines(double wrap)
             // A word wider than the line breaks between characters.
             for (std::uint32_t i = segmentBegin; i < segmentEnd; ++i) {
                 const CharInfo& c = chars[i];
-                if (c.kind == CharClass::Ink && c.advance > 0 && line.begin < i && pen + c.advance > wrap + kFitTolerance)
+                // A mark without advance stays with its base, unless only white space (a tab it
+                // sits on) took the pen past the wrap: then it would widen the line beyond it.
+                bool overflows = c.advance > 0 ? pen + c.advance > wrap + kFitTolerance
+                                               : pen > wrap + kFitTolerance && line.width <= wrap + kFitTolerance;
+                if (c.kind == CharClass::Ink && line.begin < i && overflows)
                     finish(i);
                 pen += c.advance;
                 if (c.kind == CharClass::Ink)

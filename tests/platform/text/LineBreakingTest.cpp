@@ -51,6 +51,8 @@ TEST_F(LineBreaking, BreaksWhereTheScriptAllows)
         { "\n", 0, 0, { "\n", "" } },
         { "a\r\nb\n\nc", 0, 0, { "a\r\n", "b\n", "\n", "c" } },
         { "one two\nthree", 20, 0, { "one two\n", "three" } },
+        // A mark on a tab that overflows goes to the next line rather than widen this one.
+        { "abcde\t\u0305", 7, 0, { "abcde\t", "\u0305" } },
     };
     for (const Case& c : cases) {
         float wrap = c.wrapLatin * latin + c.wrapKana * kana;
