@@ -108,6 +108,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_dir = std::string(made ? made : "/tmp") + "/";
     check(sodium_init() >= 0);
     qh::setLogSink([](std::string_view) {});
+    if (made)
+        std::atexit([] { std::filesystem::remove_all(g_dir); });
     return 0;
 }
 

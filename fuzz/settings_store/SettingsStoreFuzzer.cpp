@@ -72,6 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const char* made = ::mkdtemp(pattern);
     g_dir = made ? made : "/tmp";
     qh::setLogSink([](std::string_view) {});
+    if (made)
+        std::atexit([] { std::filesystem::remove_all(g_dir); });
     return 0;
 }
 
