@@ -134,6 +134,8 @@ const FaultCase kFaults[] = {
         Severity::Error, "Tutorial.scro: idx 0: error: \"wait\" must be a whole number"},
     {"BrokenJson", [](StoryFixture& f) { f.setFile("GameData/mira.scro", "{ \"profile\": "); },
         Severity::Error, "GameData/mira.scro: error: is not valid JSON"},
+    {"NumberBeyondDoubleRange", [](StoryFixture& f) { f.setFile("GameData/mira.scro", R"({"profile": {"rarity": 1e999}, "body": []})"); },
+        Severity::Error, "GameData/mira.scro: error: is not valid JSON: a number is out of range"},
     {"CrowdCommentForMissingOption", [](StoryFixture& f) {
          f.message("Tutorial", 3)["gaya"].get<picojson::array>().push_back(list({str("Neighbour"), str("Nice pick"), num(0), num(202), num(1)}));
      }, Severity::Warning, "Tutorial.scro: idx 3 gaya 2: warning: kind 202 needs option 1"},

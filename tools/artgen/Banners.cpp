@@ -7,6 +7,7 @@
 #include "StoryArt.h"
 #include "platform/core/Log.h"
 
+#include <exception>
 #include <picojson.h>
 
 #include <algorithm>
@@ -71,7 +72,14 @@ std::vector<BannerSpec> readBanners(const std::string& path)
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     picojson::value root;
-    if (!picojson::parse(root, text).empty() || !root.is<picojson::object>()) {
+    std::string error;
+    try {
+        error = picojson::parse(root, text);
+    } catch (const std::exception&) {
+        // picojson throws (with an empty message) on numbers beyond double range.
+        error = "a number is out of range";
+    }
+    if (!error.empty() || !root.is<picojson::object>()) {
         logLine("ArtGen: server start file %s is not a JSON object; no banners drawn", path.c_str());
         return {};
     }

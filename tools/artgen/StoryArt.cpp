@@ -5,6 +5,7 @@
 #include "Scenery.h"
 #include "platform/core/Log.h"
 
+#include <exception>
 #include <picojson.h>
 
 #include <fstream>
@@ -183,7 +184,13 @@ std::vector<StoryArtEntry> readStoryArt(const std::string& path)
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     picojson::value root;
-    std::string error = picojson::parse(root, text);
+    std::string error;
+    try {
+        error = picojson::parse(root, text);
+    } catch (const std::exception&) {
+        // picojson throws (with an empty message) on numbers beyond double range.
+        error = "a number is out of range";
+    }
     if (!error.empty() || !root.is<picojson::array>()) {
         logLine("ArtGen: story art manifest %s is not a JSON array; no story pictures drawn", path.c_str());
         return {};

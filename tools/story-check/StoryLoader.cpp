@@ -2,6 +2,7 @@
 
 #include "JsonFields.h"
 
+#include <exception>
 #include <cctype>
 #include <fstream>
 #include <set>
@@ -61,13 +62,19 @@ std::optional<picojson::value> parseJsonFile(const fs::path& path, const std::st
     }
     picojson::value value;
     std::string err;
-    auto end = picojson::parse(value, bytes->begin(), bytes->end(), &err);
+    std::string::const_iterator end;
+    try {
+        end = picojson::parse(value, bytes->cbegin(), bytes->cend(), &err);
+    } catch (const std::exception&) {
+        // picojson throws (with an empty message) on numbers beyond double range.
+        err = "a number is out of range";
+    }
     if (!err.empty()) {
         // picojson's message starts with "syntax error at line N near: ..."
         report.error(file, "", "is not valid JSON: " + err);
         return std::nullopt;
     }
-    for (; end != bytes->end(); ++end) {
+    for (; end != bytes->cend(); ++end) {
         if (!std::isspace(static_cast<unsigned char>(*end))) {
             report.error(file, "", "is not valid JSON: text after the end of the document");
             return std::nullopt;
