@@ -99,7 +99,7 @@ TEST(FontResolution, UnknownNameFallsBackWithOneLogLine)
     EXPECT_NE(log.lines[0].find("No Such Typeface 9"), std::string::npos);
 
     // An installed family is found under its own name, without a log line.
-    EXPECT_EQ(layout.resolvedFace("DejaVu Serif").family, "DejaVu Serif");
+    EXPECT_EQ(layout.resolvedFace("Liberation Serif").family, "Liberation Serif");
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
