@@ -7,6 +7,7 @@
 #include "engine/LmSenario.h"
 #include "engine/SaveStore.h"
 #include "engine/StoryState.h"
+#include "foundation/DictionaryText.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/json/Document.h"
@@ -178,10 +179,8 @@ void BM_AtomicWriteBaseline(benchmark::State& state)
         files.emplace_back(name, bytes);
         files.emplace_back(name + ".bak", bytes);
     }
-    std::string dir = story.data + "../baseline/";
-    std::filesystem::create_directories(dir);
     for (auto _ : state)
-        writeAtomically(dir, files);
+        writeAtomically(story.data, files);
 }
 BENCHMARK(BM_AtomicWriteBaseline)->Unit(benchmark::kMillisecond);
 
@@ -275,13 +274,37 @@ void BM_Ratio_ConstructionToParse(benchmark::State& state)
 }
 BENCHMARK(BM_Ratio_ConstructionToParse)->Iterations(25)->Unit(benchmark::kMillisecond);
 
+// For reference: the same files read into engine dictionaries (the reader's conversion to objects).
+void BM_Ratio_ConstructionToDictionaryParse(benchmark::State& state)
+{
+    const Story& story = useStory(3000);
+    std::vector<std::string> files = storyFiles(story);
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double parse = seconds([&] {
+            for (const auto& path : files)
+                benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*FileUtils::instance().getStringFromFile(path))));
+            benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*SaveStore::readScrambled(story.data + "profile.svd"))));
+            for (int n = 0; n < 40; ++n)
+                benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*SaveStore::readScrambled(story.data + characterId(n) + ".svd"))));
+        });
+        LmSenario::deleteInstance();
+        resetStoryState();
+        TextLayout::instance().clearCaches();
+        double construction = seconds([] { LmSenario::getInstance()->initNewsFeedSetting(); });
+        ratios.push_back(construction / parse);
+    }
+    state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_Ratio_ConstructionToDictionaryParse)->Iterations(15)->Unit(benchmark::kMillisecond);
+
 void BM_Ratio_FullSaveToAtomicWrite(benchmark::State& state)
 {
     LmSenario& engine = engineFor(3000);
-    const Story& story = useStory(3000);
-    std::string dir = story.data + "../baseline/";
-    std::filesystem::create_directories(dir);
-    std::vector<double> ratios;
+    // The baseline writes the very files of the save, in their directory: file creation costs
+    // depend on the directory's place on the disk.
+    const std::string dir = useStory(3000).data;
+    std::vector<double> ratios, saves, baselines;
     for (auto _ : state) {
         changeEveryFile(engine);
         std::vector<std::pair<std::string, std::string>> files;
@@ -294,10 +317,14 @@ void BM_Ratio_FullSaveToAtomicWrite(benchmark::State& state)
         double baseline = seconds([&] { writeAtomically(dir, files); });
         double save = seconds([&] { engine.save(); });
         ratios.push_back(save / baseline);
+        baselines.push_back(baseline * 1000);
+        saves.push_back(save * 1000);
     }
     state.counters["ratio"] = median(ratios);
+    state.counters["save_ms"] = median(saves);
+    state.counters["baseline_ms"] = median(baselines);
 }
-BENCHMARK(BM_Ratio_FullSaveToAtomicWrite)->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_FullSaveToAtomicWrite)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_Ratio_SmallSaveToFullSave(benchmark::State& state, Change change)
 {
@@ -329,5 +356,6 @@ BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, answer, Change::Answer)->Iterati
 
 } // namespace
 } // namespace qh::bench
+
 
 BENCHMARK_MAIN();

@@ -35,18 +35,21 @@ int countString(std::string_view text, int start, std::string_view separator)
         return 0;
     const size_t first = start < 0 ? 0 : static_cast<size_t>(start);
     if (separator.size() == 1) {
-        // The usual line break: memchr-speed searches (rfind of a string searches byte by byte).
+        // The usual line break, in one pass. A break at the search position (the first byte
+        // searched, or right after another break) is the case that edits the text: the
+        // general walk handles it.
         const char c = separator.front();
         int count = 0;
-        size_t position = first;
-        for (;;) {
-            size_t found = text.find(c, position);
-            if (found == std::string_view::npos)
-                break;
-            if (found == position)
+        bool previousWasBreak = true;
+        for (size_t i = first; i < text.size(); ++i) {
+            if (text[i] != c) {
+                previousWasBreak = false;
+                continue;
+            }
+            if (previousWasBreak)
                 return countOnCopy(std::string(text), first, separator);
+            previousWasBreak = true;
             ++count;
-            position = found + 1;
         }
         // The last occurrence sits at the end exactly when the text ends with it (or is empty).
         if (text.empty() || text.back() == c)

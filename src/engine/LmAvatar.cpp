@@ -2,6 +2,7 @@
 
 #include "engine/ContentReader.h"
 #include "engine/SaveValues.h"
+#include "engine/SaveTextWriter.h"
 #include "engine/SavedRecord.h"
 #include "platform/core/Array.h"
 #include "platform/core/Dictionary.h"
@@ -142,6 +143,34 @@ void LmAvatar::makeSaveData(Dictionary& out) const
         entries->addObject(std::move(saved));
     }
     out.setObject(std::move(entries), "newsfeed");
+}
+
+void LmAvatar::appendSaveText(std::string& out) const
+{
+    SaveTextWriter w(out);
+    w.beginObject();
+    if (pending)
+        w.string("pending", "1");
+    if (isNew)
+        w.string("new", "1");
+    w.number("wparam", wparam);
+    w.number("mparam", mparam);
+    w.number("lastmsgid", lastmsgid);
+    w.number("nextmsgid", nextmsgid);
+    w.number("nextposttime", nextposttime);
+    w.number("lastposttime", lastposttime);
+    w.number("lastwallid", lastwallid);
+    w.number("nextwallid", nextwallid);
+    w.number("nextwalltime", nextwalltime);
+    w.key("newsfeed");
+    out += '[';
+    for (size_t i = 0; i < newsfeed.size(); ++i) {
+        if (i)
+            out += ',';
+        newsfeed[i]->appendSaveText(out);
+    }
+    out += ']';
+    w.endObject();
 }
 
 void LmAvatar::loadData(const Dictionary& saved)

@@ -40,6 +40,8 @@ public:
 
     // The character save dictionary, keys in their fixed order.
     void makeSaveData(Dictionary& out) const;
+    // Appends the text of that dictionary, as the dictionary text format would write it.
+    void appendSaveText(std::string& out) const;
     // Restores the progress fields and appends the saved private entries; absent keys keep
     // the current values.
     void loadData(const Dictionary& saved);

@@ -1,6 +1,7 @@
 #include "engine/LmNewsFeed.h"
 
 #include "engine/SaveValues.h"
+#include "engine/SaveTextWriter.h"
 #include "engine/SavedRecord.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/String.h"
@@ -138,6 +139,72 @@ void LmNewsFeed::makeSaveData(Dictionary& out) const
             static_cast<size_t>(i) < hintTimes.size() ? hintTimes[static_cast<size_t>(i)] : std::string());
     out.setString("dispaid", dispaid);
     out.setString("srt", decimal(srt));
+}
+
+LmNewsFeed::SavedFields LmNewsFeed::savedFields() const
+{
+    return SavedFields { aid, idx, posttime, selectIndex, selecttime, readTime, wparam, mparam, isHintEnd, hintNum, srt, liked,
+        isAnswered, isRead, isCorrect, isLatest, dinputText, inputs, inputTimes, hintTimes, dispaid };
+}
+
+void LmNewsFeed::appendSaveText(std::string& out) const
+{
+    if (m_saveCache) {
+        const SavedFields& f = m_saveCache->fields;
+        // Cheap fields first; the lists and texts only when those agree.
+        if (f.idx == idx && f.posttime == posttime && f.selectIndex == selectIndex && f.selecttime == selecttime && f.readTime == readTime
+            && f.wparam == wparam && f.mparam == mparam && f.isHintEnd == isHintEnd && f.hintNum == hintNum && f.srt == srt
+            && f.liked == liked && f.isAnswered == isAnswered && f.isRead == isRead && f.isCorrect == isCorrect && f.isLatest == isLatest
+            && f.aid == aid && f.dinputText == dinputText && f.dispaid == dispaid && f.inputs == inputs && f.inputTimes == inputTimes
+            && f.hintTimes == hintTimes) {
+            out += m_saveCache->text;
+            return;
+        }
+    }
+    auto cache = std::make_unique<SaveCache>();
+    cache->fields = savedFields();
+    writeSaveText(cache->text);
+    out += cache->text;
+    m_saveCache = std::move(cache);
+}
+
+void LmNewsFeed::writeSaveText(std::string& out) const
+{
+    SaveTextWriter w(out);
+    w.beginObject();
+    w.string("aid", aid);
+    w.number("idx", idx);
+    w.number("posttime", posttime);
+    if (liked)
+        w.string("like", "1");
+    if (isAnswered)
+        w.number("select", selectIndex);
+    if (selecttime > 0)
+        w.number("selecttime", selecttime);
+    if (isRead)
+        w.number("readime", readTime);
+    w.string("dinput", dinputText);
+    if (isCorrect)
+        w.string("as", "1");
+    if (isLatest)
+        w.string("ta", "1");
+    if (!inputs.empty()) {
+        w.number("iptc", static_cast<long long>(inputs.size()));
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            w.indexed("ipts", i, inputs[i]);
+            w.indexed("iptt", i, i < inputTimes.size() ? std::string_view(inputTimes[i]) : std::string_view());
+        }
+    }
+    w.number("wparam", wparam);
+    w.number("mparam", mparam);
+    w.number("_isHintEnd", isHintEnd);
+    w.number("_hintNum", hintNum);
+    for (int32_t i = 0; i < hintNum; ++i)
+        w.indexed("hintt", static_cast<size_t>(i),
+            static_cast<size_t>(i) < hintTimes.size() ? std::string_view(hintTimes[static_cast<size_t>(i)]) : std::string_view());
+    w.string("dispaid", dispaid);
+    w.number("srt", srt);
+    w.endObject();
 }
 
 Size LmNewsFeed::cellSize() const

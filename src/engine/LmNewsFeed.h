@@ -46,6 +46,8 @@ public:
 
     // Writes the save dictionary into the given empty dictionary, keys in their fixed order.
     void makeSaveData(Dictionary& out) const;
+    // Appends the text of that dictionary, as the dictionary text format would write it.
+    void appendSaveText(std::string& out) const;
 
     // The measured cell size (a height left as a recipe is laid out here, on first read).
     Size cellSize() const;
@@ -84,6 +86,25 @@ public:
     int32_t feedIndex = 0;
 
 private:
+    // The saved fields as last written, with their text: saves write thousands of entries that
+    // have not changed since.
+    struct SavedFields {
+        std::string aid;
+        int32_t idx, posttime, selectIndex, selecttime, readTime, wparam, mparam, isHintEnd, hintNum, srt;
+        bool liked, isAnswered, isRead, isCorrect, isLatest;
+        std::string dinputText;
+        std::vector<std::string> inputs, inputTimes, hintTimes;
+        std::string dispaid;
+        bool operator==(const SavedFields&) const = default;
+    };
+    struct SaveCache {
+        SavedFields fields;
+        std::string text;
+    };
+    SavedFields savedFields() const;
+    void writeSaveText(std::string& out) const;
+
+    mutable std::unique_ptr<SaveCache> m_saveCache;
     mutable Size m_cellSize;
     mutable std::unique_ptr<HeightRecipe> m_pendingHeight;
     std::unique_ptr<LayoutScratch> m_scratch;

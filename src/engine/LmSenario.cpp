@@ -331,8 +331,8 @@ bool LmSenario::loadProfile(const std::string& path)
             // where the file has it, so that the key order stays the file's.
             if (member.isArray()) {
                 wall = &member;
-                m_loadedWallList = Array::create();
-                profile->setObject(m_loadedWallList, "newsfeed");
+                m_wallList = Array::create();
+                profile->setObject(m_wallList, "newsfeed");
             } else if (RefPtr<Object> value = parseValue(member)) {
                 wall = nullptr;
                 profile->setObject(std::move(value), "newsfeed");
@@ -346,28 +346,36 @@ bool LmSenario::loadProfile(const std::string& path)
         m_loadedWall = wall;
         m_loadedProfile = std::move(loaded);
     } else {
-        m_loadedWallList = nullptr;
+        m_wallList = nullptr;
     }
     _savedataProfile_ = profile;
     return true;
 }
 
-void LmSenario::fillLoadedWall()
+void LmSenario::appendWallText(std::string& out)
 {
-    if (m_loadedWall && m_loadedWallList && _savedataProfile_ && _savedataProfile_->objectForKey("newsfeed") == m_loadedWallList.get()
-        && m_loadedWallList->empty()) {
+    if (!m_wallTextValid && m_loadedWall) {
+        // The loaded wall, as the dictionaries read from the file would be written.
+        auto list = Array::createWithCapacity(m_loadedWall->size());
         for (const json::Node& saved : m_loadedWall->children()) {
             if (RefPtr<Object> value = parseValue(saved))
-                m_loadedWallList->addObject(std::move(value));
+                list->addObject(std::move(value));
         }
+        m_wallText.clear();
+        outputArray(*list, m_wallText);
+        m_wallTextValid = true;
+        m_loadedWall = nullptr;
+        m_loadedProfile.reset();
     }
-    releaseLoadedProfile();
+    out += m_wallTextValid ? m_wallText : std::string("[]");
 }
 
 void LmSenario::releaseLoadedProfile()
 {
     m_loadedWall = nullptr;
-    m_loadedWallList = nullptr;
+    m_wallList = nullptr;
+    m_wallText.clear();
+    m_wallTextValid = false;
     m_loadedProfile.reset();
 }
 

@@ -164,8 +164,8 @@ private:
     };
     static std::unique_ptr<LoadedFile> readSaveFile(const std::string& path);
     bool loadProfile(const std::string& path);
-    void fillLoadedWall();
     void releaseLoadedProfile();
+    void appendWallText(std::string& out);
     bool restoreAvatar(LmAvatar& avatar);
     void rebuildMessageListOf(LmAvatar& avatar);
     void clearAvatars();
@@ -194,11 +194,13 @@ private:
     UpdateRequest m_request;
     SaveStore m_store;
     int m_checkDepth = 0;
-    // The loaded profile's wall as it was saved: the profile keeps an empty list in its place
-    // until a profile-only save needs the saved entries (a full save writes the wall anew).
+    // The wall as last saved. The profile dictionary holds m_wallList under "newsfeed" as a
+    // stand-in; its text is m_wallText, or, before the first save, the loaded file's entries.
     std::unique_ptr<LoadedFile> m_loadedProfile;
     const json::Node* m_loadedWall = nullptr;
-    RefPtr<Array> m_loadedWallList;
+    RefPtr<Array> m_wallList;
+    std::string m_wallText;
+    bool m_wallTextValid = false;
 };
 
 } // namespace qh

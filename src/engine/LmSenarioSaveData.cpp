@@ -69,17 +69,31 @@ std::string LmSenario::profileText()
     if (srtmx > 0)
         profile.setString("srtmx", decimal(srtmx));
     profile.setString("version", DeviceAccess::getGameVersion());
+    // The dictionary text, with the wall written from its saved text where the profile holds
+    // the stand-in for it.
     std::string text;
-    outputDictionary(profile, text);
+    text.reserve(m_wallText.size() + 1024);
+    text += '{';
+    bool first = true;
+    for (const auto& entry : profile) {
+        if (!first)
+            text += ',';
+        first = false;
+        if (entry.key == "newsfeed" && m_wallList && entry.value.get() == m_wallList.get()) {
+            text += "\"newsfeed\":";
+            appendWallText(text);
+        } else {
+            outputObject(*entry.value, entry.key, text);
+        }
+    }
+    text += '}';
     return text;
 }
 
 std::string LmSenario::avatarText(const LmAvatar& avatar) const
 {
-    auto saved = Dictionary::create();
-    avatar.makeSaveData(*saved);
     std::string text;
-    outputDictionary(*saved, text);
+    avatar.appendSaveText(text);
     return text;
 }
 
@@ -87,9 +101,6 @@ bool LmSenario::saveProfile()
 {
     if (!_savedataProfile_)
         _savedataProfile_ = Dictionary::create();
-    // Alone, the profile carries the wall of the last full save.
-    if (!m_store.inTransaction())
-        fillLoadedWall();
     std::string text = profileText();
     bool ok = m_store.inTransaction() ? m_store.stage(kProfileName, std::move(text))
                                       : SaveStore::writeScrambled(m_store.pathOf(kProfileName), text);
@@ -134,16 +145,24 @@ std::vector<std::pair<std::string, std::string>> LmSenario::saveTexts()
 {
     if (!_savedataProfile_)
         _savedataProfile_ = Dictionary::create();
-    auto wall = Array::createWithCapacity(_newsfeeds_.size());
+    // The wall goes into the profile under "newsfeed" (stored again, so the key moves to the
+    // end as every save does); the profile keeps a stand-in list and the wall's text.
+    std::string wall = "[";
+    bool first = true;
     for (const auto& entry : _newsfeeds_) {
         if (!entry->isPost)
             continue;
-        auto saved = Dictionary::create();
-        entry->makeSaveData(*saved);
-        wall->addObject(std::move(saved));
+        if (!first)
+            wall += ',';
+        first = false;
+        entry->appendSaveText(wall);
     }
-    _savedataProfile_->setObject(std::move(wall), "newsfeed");
+    wall += ']';
     releaseLoadedProfile();
+    m_wallList = Array::create();
+    m_wallText = std::move(wall);
+    m_wallTextValid = true;
+    _savedataProfile_->setObject(m_wallList, "newsfeed");
     std::vector<std::pair<std::string, std::string>> texts;
     texts.reserve(m_avatarList.size() + 1);
     texts.emplace_back(kProfileName, profileText());
@@ -161,15 +180,16 @@ void LmSenario::save()
     auto texts = saveTexts();
     m_store.begin();
     bool ok = true;
+    // Each file and its backup are staged together; nothing, backups included, is replaced
+    // unless every file was written.
     for (auto& [name, text] : texts) {
-        if (!m_store.stage(name, std::move(text))) {
+        if (!m_store.stageWithBackup(name, std::move(text))) {
             reportSaveFailure(name);
             ok = false;
         }
     }
-    // The backups are refreshed only together with a save in which every file was written.
     if (ok)
-        ok = m_store.stageBackups() && m_store.commit();
+        ok = m_store.commit();
     if (!ok)
         m_store.abort();
     saving = false;

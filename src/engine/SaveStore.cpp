@@ -2,10 +2,12 @@
 
 #include "BuildConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/storage/AtomicFile.h"
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,13 +49,11 @@ bool isSaveFileName(std::string_view name)
     return endsWith(name, ".svd") || endsWith(name, ".svd.bak");
 }
 
-// Staged or temporary leftovers of save files ("x.svd.new", "x.svd.bak.tmp.12.3", ...).
+// Staged or temporary leftovers of save files ("x.svd.new<number>", "x.svd.bak.tmp.12.3", ...).
 bool isLeftover(std::string_view name)
 {
     if (name.empty() || name.front() == '.')
         return false;
-    if (endsWith(name, ".svd.new") || endsWith(name, ".svd.bak.new"))
-        return true;
     if (name.starts_with(SaveStore::kJournalName) && name.find(".tmp.") != std::string_view::npos)
         return true;
     size_t svd = name.find(".svd");
@@ -62,9 +62,7 @@ bool isLeftover(std::string_view name)
     std::string_view rest = name.substr(svd + 4);
     if (rest.starts_with(".bak"))
         rest.remove_prefix(4);
-    if (rest.starts_with(".new"))
-        rest.remove_prefix(4);
-    return rest.starts_with(".tmp.");
+    return rest.starts_with(SaveStore::kStagedSuffix) || rest.starts_with(".tmp.");
 }
 
 } // namespace
@@ -165,11 +163,28 @@ std::optional<SaveStore::Signature> SaveStore::signatureOf(const std::string& pa
 bool SaveStore::isUnchanged(const std::string& name, std::string_view plain) const
 {
     auto found = m_written.find(name);
-    if (found == m_written.end() || found->second.plain != plain)
+    if (found == m_written.end() || !found->second.plain || *found->second.plain != plain)
         return false;
     // Someone else may have replaced or removed the file since we wrote it.
     auto now = signatureOf(pathOf(name));
     return now && *now == found->second.signature;
+}
+
+std::string SaveStore::stagedName(std::string_view name, uint64_t generation)
+{
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%s%016llx", kStagedSuffix, static_cast<unsigned long long>(generation));
+    return std::string(name) + suffix;
+}
+
+std::string SaveStore::journalText(uint64_t generation, const std::vector<std::string>& names)
+{
+    char first[64];
+    std::snprintf(first, sizeof first, "%s %016llx\n", kJournalHeader, static_cast<unsigned long long>(generation));
+    std::string text = first;
+    for (const auto& name : names)
+        text += name + "\n";
+    return text + kJournalEnd + "\n";
 }
 
 void SaveStore::begin()
@@ -177,10 +192,13 @@ void SaveStore::begin()
     abort();
     if (!m_leftoversRemoved)
         discardInterruptedSave();
+    // Each save's staged files carry its own number: a journal of an earlier save can only
+    // ever name files of that save.
+    m_generation = ((static_cast<uint64_t>(Random::current().next()) << 32) | Random::current().next()) + ++m_saves;
     m_inTransaction = true;
 }
 
-bool SaveStore::writeStaged(const std::string& name, std::string_view plain)
+bool SaveStore::writeStaged(const std::string& name, std::string_view scrambled)
 {
     std::string target = pathOf(name);
     struct stat info {};
@@ -188,15 +206,13 @@ bool SaveStore::writeStaged(const std::string& name, std::string_view plain)
         logLine("SaveStore: %s is not a regular file", name.c_str());
         return false;
     }
-    std::string staged = target + kStagedSuffix;
+    std::string staged = stagedPath(name);
     int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         logLine("SaveStore: cannot write %s: %s", name.c_str(), std::strerror(errno));
         return false;
     }
-    std::string bytes(plain);
-    scramble(bytes);
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, scrambled) && ::fdatasync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0)
         ok = false;
@@ -207,26 +223,56 @@ bool SaveStore::writeStaged(const std::string& name, std::string_view plain)
     return ok;
 }
 
+void SaveStore::dropStaged(const std::string& name)
+{
+    for (auto& staged : m_staged) {
+        if (staged.name == name) {
+            if (staged.written)
+                ::unlink(stagedPath(name).c_str());
+            staged = Staged {};
+        }
+    }
+}
+
 bool SaveStore::stage(const std::string& name, std::string plain)
 {
     if (!m_inTransaction)
         begin();
-    for (auto& staged : m_staged) {
-        if (staged.name == name) {
-            if (staged.written)
-                ::unlink((pathOf(name) + kStagedSuffix).c_str());
-            staged.plain.clear();
-            staged.written = false;
-            staged.name.clear();
-        }
-    }
-    if (isUnchanged(name, plain)) {
-        m_staged.push_back({ name, std::move(plain), false });
+    dropStaged(name);
+    auto text = std::make_shared<const std::string>(std::move(plain));
+    if (isUnchanged(name, *text)) {
+        m_staged.push_back({ name, std::move(text), false });
         return true;
     }
-    if (!writeStaged(name, plain))
+    std::string bytes = *text;
+    scramble(bytes);
+    if (!writeStaged(name, bytes))
         return false;
-    m_staged.push_back({ name, std::move(plain), true });
+    m_staged.push_back({ name, std::move(text), true });
+    return true;
+}
+
+bool SaveStore::stageWithBackup(const std::string& name, std::string plain)
+{
+    if (!m_inTransaction)
+        begin();
+    const std::string backup = name + kBackupSuffix;
+    dropStaged(name);
+    dropStaged(backup);
+    auto text = std::make_shared<const std::string>(std::move(plain));
+    const bool primaryUnchanged = isUnchanged(name, *text);
+    const bool backupUnchanged = isUnchanged(backup, *text);
+    std::string bytes;
+    if (!primaryUnchanged || !backupUnchanged) {
+        bytes = *text;
+        scramble(bytes);
+    }
+    if (!primaryUnchanged && !writeStaged(name, bytes))
+        return false;
+    m_staged.push_back({ name, text, !primaryUnchanged });
+    if (!backupUnchanged && !writeStaged(backup, bytes))
+        return false;
+    m_staged.push_back({ backup, std::move(text), !backupUnchanged });
     return true;
 }
 
@@ -237,11 +283,25 @@ bool SaveStore::stageBackups()
         if (m_staged[i].name.empty() || endsWith(m_staged[i].name, kBackupSuffix))
             continue;
         std::string name = m_staged[i].name + kBackupSuffix;
-        std::string plain = m_staged[i].plain;
-        if (!stage(name, std::move(plain)))
+        if (!stage(name, *m_staged[i].plain))
             return false;
     }
     return true;
+}
+
+bool SaveStore::writeJournal(const std::string& path, std::string_view text) const
+{
+    // Rewritten in place: a journal cut short lacks its end line and commits nothing.
+    bool existed = ::access(path.c_str(), F_OK) == 0;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, text) && ::fdatasync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && !existed)
+        syncDirectory();
+    return ok;
 }
 
 void SaveStore::syncDirectory() const
@@ -257,7 +317,7 @@ void SaveStore::removeStagedFiles()
 {
     for (const auto& staged : m_staged) {
         if (staged.written && !staged.name.empty())
-            ::unlink((pathOf(staged.name) + kStagedSuffix).c_str());
+            ::unlink(stagedPath(staged.name).c_str());
     }
 }
 
@@ -272,22 +332,22 @@ bool SaveStore::commit()
 {
     if (!m_inTransaction)
         return true;
-    std::string journal;
+    std::vector<std::string> names;
     for (const auto& staged : m_staged) {
-        if (staged.written) {
-            journal += staged.name;
-            journal += '\n';
-        }
+        if (staged.written)
+            names.push_back(staged.name);
     }
-    if (journal.empty()) {
+    if (names.empty()) {
         abort();
         return true;
     }
-    // The staged files' data is on disk (fsync at staging); make their names durable, then the
-    // journal: from that moment the new save wins.
+    // The staged files' data is on disk (flushed at staging); make their names durable, then
+    // the journal: from that moment the new save wins. The journal stays after the save, so a
+    // replacement not yet on disk at a crash is completed at the next start; the next save makes
+    // these replacements durable before its own journal takes this one's place.
     syncDirectory();
     std::string journalPath = pathOf(kJournalName);
-    if (!atomicReplaceFile(journalPath, journal)) {
+    if (!writeJournal(journalPath, journalText(m_generation, names))) {
         logLine("SaveStore: cannot write the save journal; the previous save stays");
         abort();
         return false;
@@ -297,7 +357,7 @@ bool SaveStore::commit()
         if (!staged.written)
             continue;
         std::string target = pathOf(staged.name);
-        if (::rename((target + kStagedSuffix).c_str(), target.c_str()) != 0) {
+        if (::rename(stagedPath(staged.name).c_str(), target.c_str()) != 0) {
             logLine("SaveStore: cannot replace %s: %s", staged.name.c_str(), std::strerror(errno));
             ok = false;
             continue;
@@ -307,14 +367,8 @@ bool SaveStore::commit()
         else
             m_written.erase(staged.name);
     }
-    syncDirectory();
-    if (ok) {
-        ::unlink(journalPath.c_str());
-        syncDirectory();
-    } else {
-        // The journal stays: the next save or start completes the replacement.
-        m_written.clear();
-    }
+    if (!ok)
+        m_written.clear(); // The next save or start completes the replacement.
     m_staged.clear();
     m_inTransaction = false;
     return ok;
@@ -333,29 +387,48 @@ bool SaveStore::completeInterruptedSave()
         journal.append(buffer, static_cast<size_t>(got));
     ::close(fd);
 
-    size_t start = 0;
-    while (start < journal.size()) {
+    // Only a whole journal commits its save: the header with the save's number, the names, the end.
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < journal.size();) {
         size_t end = journal.find('\n', start);
-        if (end == std::string::npos)
-            end = journal.size();
-        std::string name = journal.substr(start, end - start);
+        if (end == std::string::npos) {
+            lines.push_back(journal.substr(start));
+            break;
+        }
+        lines.push_back(journal.substr(start, end - start));
         start = end + 1;
+    }
+    unsigned long long generation = 0;
+    int completed = 0;
+    bool whole = lines.size() >= 2 && lines.back() == kJournalEnd
+        && std::sscanf(lines.front().c_str(), "save journal %16llx", &generation) == 1;
+    if (!whole) {
+        // Cut short while it was written: its save never committed.
+        logLine("SaveStore: ignoring an incomplete save journal");
+        ::unlink(journalPath.c_str());
+        return false;
+    }
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        const std::string& name = lines[i];
         if (!isSaveFileName(name)) {
-            if (!name.empty())
-                logLine("SaveStore: ignoring a journal line that names no save file");
+            logLine("SaveStore: ignoring a journal line that names no save file");
             continue;
         }
         std::string target = pathOf(name);
-        std::string staged = target + kStagedSuffix;
-        if (::access(staged.c_str(), F_OK) == 0 && ::rename(staged.c_str(), target.c_str()) != 0)
+        std::string staged = pathOf(stagedName(name, generation));
+        if (::access(staged.c_str(), F_OK) != 0)
+            continue;
+        if (::rename(staged.c_str(), target.c_str()) == 0)
+            ++completed;
+        else
             logLine("SaveStore: cannot complete the interrupted save of %s: %s", name.c_str(), std::strerror(errno));
     }
-    syncDirectory();
-    ::unlink(journalPath.c_str());
-    syncDirectory();
-    m_written.clear();
-    logLine("SaveStore: completed an interrupted save");
-    return true;
+    if (completed) {
+        syncDirectory();
+        m_written.clear();
+        logLine("SaveStore: completed an interrupted save (%d files)", completed);
+    }
+    return completed > 0;
 }
 
 void SaveStore::discardInterruptedSave()

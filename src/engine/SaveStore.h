@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ class SaveStore {
 public:
     static constexpr const char* kJournalName = "save.journal";
     static constexpr const char* kStagedSuffix = ".new";
+    static constexpr const char* kJournalHeader = "save journal";
+    static constexpr const char* kJournalEnd = "end";
     static constexpr const char* kBackupSuffix = ".bak";
 
     // directory is the writable directory, ending with "/".
@@ -33,6 +36,11 @@ public:
     // Replaces one file atomically with the scrambled bytes of plain.
     static bool writeScrambled(const std::string& path, std::string_view plain);
 
+    // The name a save with this number stages name under, and its journal's text (both fixed
+    // formats, used again at recovery).
+    static std::string stagedName(std::string_view name, uint64_t generation);
+    static std::string journalText(uint64_t generation, const std::vector<std::string>& names);
+
     // Starts collecting the files of one save.
     void begin();
     bool inTransaction() const { return m_inTransaction; }
@@ -41,8 +49,11 @@ public:
     bool stage(const std::string& name, std::string plain);
     // Stages name + ".bak" for every file staged or left alone so far, with the same bytes.
     bool stageBackups();
+    // Stages name and its backup with the same bytes, scrambled once.
+    bool stageWithBackup(const std::string& name, std::string plain);
     // Replaces every staged file together. False when the save could not be committed; the
-    // files then hold the previous save (or the new one, completed at the next start).
+    // files then hold the previous save (or the new one, completed at the next start). The
+    // journal is left in place; once its files are in place it names nothing left to do.
     bool commit();
     // Drops the staged files; the files on disk stay as they were.
     void abort();
@@ -50,7 +61,8 @@ public:
     // Completes a save whose commit was cut short; staged and temporary files of saves that
     // never committed are removed before the next save begins. Run before reading the files.
     void recover();
-    // Completes a save whose commit was cut short in this process; true when there was one.
+    // Completes a save whose commit was cut short (the journal names staged files still there);
+    // true when there was one. Cheap when there is nothing to do.
     bool completeInterruptedSave();
     // Removes the journal and every staged or temporary save file, without completing anything.
     void discardInterruptedSave();
@@ -67,24 +79,30 @@ private:
         int64_t modified = 0;
         bool operator==(const Signature&) const = default;
     };
+    using Text = std::shared_ptr<const std::string>;
     struct Written {
-        std::string plain;
+        Text plain;
         Signature signature;
     };
     struct Staged {
         std::string name;
-        std::string plain;
+        Text plain;
         bool written = false;
     };
 
     std::optional<Signature> signatureOf(const std::string& path) const;
+    std::string stagedPath(std::string_view name) const { return pathOf(stagedName(name, m_generation)); }
     bool isUnchanged(const std::string& name, std::string_view plain) const;
-    bool writeStaged(const std::string& name, std::string_view plain);
+    bool writeStaged(const std::string& name, std::string_view scrambled);
+    void dropStaged(const std::string& name);
+    bool writeJournal(const std::string& path, std::string_view text) const;
     void syncDirectory() const;
     void removeStagedFiles();
 
     std::string m_directory;
     bool m_inTransaction = false;
+    uint64_t m_generation = 0;
+    uint64_t m_saves = 0;
     bool m_leftoversRemoved = false;
     std::vector<Staged> m_staged;
     std::map<std::string, Written, std::less<>> m_written;

@@ -332,3 +332,41 @@ TEST_F(ScenarioLoading, AScenarioListThatIsNotAListOfIds)
 
 } // namespace
 } // namespace qh::test
+
+namespace qh::test {
+namespace {
+
+// The walk as the format defines it, step by step on a copy: the reference for the fast count.
+int walkedCount(std::string copy, size_t position, const std::string& separator)
+{
+    int n = 0;
+    for (size_t found; (found = copy.find(separator, position)) != std::string::npos; position = found + separator.size()) {
+        if (found == position)
+            copy.erase(position, 1);
+        else
+            ++n;
+    }
+    if (copy.rfind(separator) == copy.size() - separator.size())
+        --n;
+    return n;
+}
+
+TEST(CountString, EveryShortTextCountsAsTheWalkDefinesIt)
+{
+    for (const std::string& separator : { std::string("\n"), std::string("ab") }) {
+        const std::string alphabet = separator.size() == 1 ? "a\n" : "ab";
+        for (int length = 0; length <= 9; ++length) {
+            for (int bits = 0; bits < (1 << length); ++bits) {
+                std::string text;
+                for (int i = 0; i < length; ++i)
+                    text += alphabet[(bits >> i) & 1];
+                for (int start : { 0, 1, 3, 20 })
+                    EXPECT_EQ(countString(text, start, separator), walkedCount(text, static_cast<size_t>(start), separator))
+                        << testing::PrintToString(text) << " from " << start;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qh::test

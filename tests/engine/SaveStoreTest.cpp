@@ -101,6 +101,40 @@ TEST_F(SaveFiles, AProfileOnlySaveCarriesTheWallOfTheLastFullSave)
     EXPECT_EQ(keys, (std::vector<std::string> { "newsfeed", "player_name", "friends", "lfg", "ttprg", "srtmx", "version" }));
 }
 
+TEST_F(SaveFiles, SaveTextsAreTheDictionaryTextOfTheSaveDictionaries)
+{
+    LmSenario& engine = startStory();
+    engine.inputPesonalComment("mira", "a \"quoted\" \\ answer\nover two lines");
+    _savedataProfile_->setString("player_name", "Ana \"the\" Keeper");
+    auto texts = engine.saveTexts();
+    // The same save built the slow way: dictionaries first, then their text.
+    auto profile = Dictionary::create();
+    for (const auto& entry : *_savedataProfile_) {
+        if (entry.key != "newsfeed") {
+            profile->setObject(entry.value, entry.key);
+            continue;
+        }
+        auto wall = Array::create();
+        for (const auto& post : _newsfeeds_) {
+            auto saved = Dictionary::create();
+            post->makeSaveData(*saved);
+            wall->addObject(saved);
+        }
+        profile->setObject(wall, "newsfeed");
+    }
+    std::string expected;
+    outputDictionary(*profile, expected);
+    ASSERT_EQ(texts[0].first, "profile.svd");
+    EXPECT_EQ(texts[0].second, expected);
+    for (size_t i = 1; i < texts.size(); ++i) {
+        auto saved = Dictionary::create();
+        engine.avatarList()[i - 1]->makeSaveData(*saved);
+        std::string character;
+        outputDictionary(*saved, character);
+        EXPECT_EQ(texts[i].second, character) << texts[i].first;
+    }
+}
+
 TEST_F(SaveFiles, TutorialProgressAndResetKeys)
 {
     LmSenario& engine = startStory();
@@ -274,8 +308,8 @@ TEST_F(SaveFiles, UnchangedFilesAreNotRewrittenAndTheResultEqualsAFullSave)
     writeRaw("tom.svd", "junk");
     engine.save();
     EXPECT_EQ(plain("tom.svd"), engine.saveTexts()[2].second);
-    EXPECT_FALSE(dataFileExists("save.journal"));
-    EXPECT_FALSE(dataFileExists("mira.svd.new"));
+    for (const auto& file : std::filesystem::directory_iterator(data))
+        EXPECT_EQ(file.path().filename().string().find(".new"), std::string::npos) << file.path();
 }
 
 TEST_F(SaveFiles, AnInterruptedSaveIsCompletedOrDroppedAtTheNextStart)
@@ -295,28 +329,47 @@ TEST_F(SaveFiles, AnInterruptedSaveIsCompletedOrDroppedAtTheNextStart)
     resetStoryState();
 
     // Staged but never committed: the old save stays.
-    writeRaw("mira.svd.new", newBytes);
+    const uint64_t generation = 0x1234abcd;
+    writeRaw(SaveStore::stagedName("mira.svd", generation), newBytes);
     writeRaw("mira.svd.tmp.99.1", "half");
     LmSenario* uncommitted = LmSenario::getInstance();
     EXPECT_EQ(fileBytes("mira.svd"), oldMira);
     EXPECT_FALSE(uncommitted->getAvatar("mira")->newsfeed.back()->isAnswered);
     // Leftovers are never read; the next save clears them away.
     uncommitted->save();
-    EXPECT_FALSE(dataFileExists("mira.svd.new"));
+    EXPECT_FALSE(dataFileExists(SaveStore::stagedName("mira.svd", generation)));
     EXPECT_FALSE(dataFileExists("mira.svd.tmp.99.1"));
     LmSenario::deleteInstance();
     resetStoryState();
+    std::string current = fileBytes("mira.svd");
 
-    // Committed (the journal names it) but cut short before the rename: completed.
-    writeRaw("mira.svd.new", newBytes);
-    writeRaw("mira.svd.bak.new", newBytes);
-    writeRaw("save.journal", "mira.svd\nmira.svd.bak\n../escape.svd\n");
-    writeRaw("../escape.svd.new", "x");
+    // A journal cut short names nothing: its staged files are dropped.
+    writeRaw(SaveStore::stagedName("mira.svd", generation), newBytes);
+    writeRaw("save.journal", SaveStore::journalText(generation, { "mira.svd" }).substr(0, 30));
+    LmSenario::getInstance();
+    EXPECT_EQ(fileBytes("mira.svd"), current);
+    EXPECT_FALSE(dataFileExists("save.journal"));
+    LmSenario::getInstance()->save();
+    EXPECT_EQ(plain("mira.svd"), plain("mira.svd.bak"));
+    EXPECT_FALSE(dataFileExists(SaveStore::stagedName("mira.svd", generation)));
+    LmSenario::deleteInstance();
+    resetStoryState();
+
+    // Committed (a whole journal names it) but cut short before the rename: completed. Staged
+    // files of another save are not touched.
+    writeRaw(SaveStore::stagedName("mira.svd", generation), newBytes);
+    writeRaw(SaveStore::stagedName("mira.svd.bak", generation), newBytes);
+    writeRaw(SaveStore::stagedName("tom.svd", generation + 1), "other save");
+    writeRaw("save.journal", SaveStore::journalText(generation, { "mira.svd", "mira.svd.bak", "tom.svd", "../escape.svd" }));
+    writeRaw("../" + SaveStore::stagedName("escape.svd", generation), "x");
+    std::string tom = fileBytes("tom.svd");
     LmSenario& again = *LmSenario::getInstance();
     EXPECT_EQ(fileBytes("mira.svd"), newBytes);
     EXPECT_EQ(fileBytes("mira.svd.bak"), newBytes);
-    EXPECT_FALSE(dataFileExists("save.journal"));
-    EXPECT_TRUE(std::filesystem::exists(root + "/escape.svd.new")) << "journal lines outside the directory are ignored";
+    EXPECT_EQ(fileBytes("tom.svd"), tom);
+    EXPECT_FALSE(dataFileExists(SaveStore::stagedName("mira.svd", generation)));
+    EXPECT_TRUE(std::filesystem::exists(root + "/" + SaveStore::stagedName("escape.svd", generation)))
+        << "journal lines outside the directory are ignored";
     EXPECT_TRUE(again.getAvatar("mira")->newsfeed.back()->isCorrect);
 }
 

@@ -50,6 +50,10 @@ TEST(NewsFeedSave, AnswersAndHintsRoundTripWithTheirKeysInOrder)
         "\"ipts1\":\"say \\\"hi\\\"\\\\\nbye\",\"iptt1\":\"42\","
         R"("wparam":"3","mparam":"-2","_isHintEnd":"1","_hintNum":"1","hintt0":"17","dispaid":"tom","srt":"7"})");
 
+    std::string direct;
+    entry.appendSaveText(direct);
+    EXPECT_EQ(direct, textOf(*saved)) << "the direct writer writes what the dictionary writer writes";
+
     LmNewsFeed restored(*parsed(textOf(*saved)));
     EXPECT_EQ(restored.aid, "mira");
     EXPECT_EQ(restored.idx, 12);
@@ -179,6 +183,10 @@ TEST(AvatarSave, ProgressRoundTripsAndFlagsAreKeyPresence)
         R"({"pending":"1","new":"1","wparam":"4","mparam":"-1","lastmsgid":"2","nextmsgid":"3","nextposttime":"1700000500",)"
         R"("lastposttime":"9","lastwallid":"0","nextwallid":"1","nextwalltime":"1700000600","newsfeed":[{"aid":"mira","idx":"2",)"))
         << textOf(*saved);
+
+    std::string direct;
+    avatar.appendSaveText(direct);
+    EXPECT_EQ(direct, textOf(*saved));
 
     LmAvatar copy(document.root(), reader);
     copy.loadData(*parsed(textOf(*saved)));
