@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include "support/ServerThread.h"
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,13 +38,7 @@ public:
             response.set_content("ok", "text/plain");
         });
         m_server.set_keep_alive_max_count(1); // so stop() need not wait out an idle connection
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~Collector()
-    {
-        m_server.stop();
-        m_thread.join();
+        m_port = m_serverThread.start();
     }
     std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
     void setStatus(int status)
@@ -59,11 +54,12 @@ public:
 
 private:
     httplib::Server m_server;
-    std::thread m_thread;
     int m_port = 0;
     std::mutex m_mutex;
     int m_status = 200;
     std::vector<std::string> m_bodies;
+    // Last, so the server stops before the state its handler touches goes away.
+    test::ServerThread m_serverThread { m_server };
 };
 
 // An address on 127.0.0.1 where nothing listens.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include "support/ServerThread.h"
 #include <thread>
 
 namespace qh {
@@ -19,8 +20,8 @@ TEST(HttpClientShutdown, AbandonsARunningTransferAndRefusesLaterSends)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.set_content("late", "text/plain");
     });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serverThread([&] { server.listen_after_bind(); });
+    test::ServerThread serverThread(server);
+    int port = serverThread.start();
 
     HttpClient& client = HttpClient::instance();
     bool stalledCompleted = false;
@@ -43,8 +44,7 @@ TEST(HttpClientShutdown, AbandonsARunningTransferAndRefusesLaterSends)
     EXPECT_FALSE(refused->error.empty());
 
     release = true;
-    server.stop();
-    serverThread.join();
+    serverThread.stop();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include "support/ServerThread.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -53,9 +54,8 @@ protected:
         });
         // One request per connection: stop() then need not wait out idle keep-alive connections.
         m_server.set_keep_alive_max_count(1);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_port = m_serverThread.start();
         ASSERT_GT(m_port, 0);
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
         MainThreadQueue::instance().drain();
     }
     void TearDown() override
@@ -65,8 +65,7 @@ protected:
             m_released = true;
         }
         m_stallRelease.notify_all();
-        m_server.stop();
-        m_thread.join();
+        m_serverThread.stop();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
@@ -83,7 +82,7 @@ protected:
     }
 
     httplib::Server m_server;
-    std::thread m_thread;
+    test::ServerThread m_serverThread { m_server };
     int m_port = 0;
     std::mutex m_stallMutex;
     std::condition_variable m_stallRelease;
