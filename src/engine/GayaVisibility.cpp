@@ -19,7 +19,10 @@ constexpr int32_t kHintTimesConsidered = 20;
 
 int32_t offsetFrom(int32_t base, const std::string& seconds)
 {
-    long long value = static_cast<long long>(base) + std::strtoll(seconds.c_str(), nullptr, 10);
+    // The offsets come from save files: a huge one must saturate, not overflow.
+    long long offset = std::clamp<long long>(std::strtoll(seconds.c_str(), nullptr, 10), std::numeric_limits<int32_t>::min(),
+        std::numeric_limits<int32_t>::max());
+    long long value = static_cast<long long>(base) + offset;
     return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 

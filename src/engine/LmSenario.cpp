@@ -212,8 +212,15 @@ void LmSenario::construct()
         registerAvatar(avatar);
         if (!restoreAvatar(*avatar))
             return;
-        if (!avatar->newsfeed.empty())
-            m_messageList.push_back(avatar->newsfeed.back());
+        // The character's line is its newest entry, hints aside: they never enter the list
+        // while the story runs, so a reload must not put one there either.
+        for (auto it = avatar->newsfeed.rbegin(); it != avatar->newsfeed.rend(); ++it) {
+            const LmMessage* message = avatar->getMessage((*it)->idx);
+            if (message && !message->hintid.empty())
+                continue;
+            m_messageList.push_back(*it);
+            break;
+        }
         if (friendIds.count(avatar->scenario)) {
             avatar->isFriend = true;
             if (avatar->pending) {

@@ -179,6 +179,8 @@ private:
     bool isStarted(const LmAvatar& avatar) const;
     bool openConditionHolds(const LmAvatar& avatar) const;
     void moveToWallTop(LmNewsFeed& entry);
+    // The next wall sort number; stays at the largest once a damaged save reached it.
+    int32_t takeSortNumber();
     LmNewsFeed* wallRowEntry(int row) const;
     LmNewsFeed* wallEntry(int index) const;
     void refreshShownScreen(int tag);

@@ -186,7 +186,7 @@ void LmSenario::deliverWall(LmAvatar& avatar, const LmMessage& message, const Re
 {
     if (!message.isInvisible()) {
         entry->setPendingHeight(CellHeightMeter::cellHeightRecipe(message, *entry));
-        entry->srt = srtmx++;
+        entry->srt = takeSortNumber();
         _newsfeeds_.push_back(entry);
         addNotification(message, *entry);
         ++_feedNum_;
@@ -240,6 +240,14 @@ void LmSenario::continueAfterDelivery(LmAvatar& avatar, const LmMessage& message
         following = message.idx + 1;
     }
     preParateNextScenario(avatar, following, message.wait);
+}
+
+int32_t LmSenario::takeSortNumber()
+{
+    int32_t number = srtmx;
+    if (srtmx < std::numeric_limits<int32_t>::max())
+        ++srtmx;
+    return number;
 }
 
 bool LmSenario::checkAndAdvancedScenario(std::string_view id)

@@ -24,6 +24,13 @@ void disarmChannel(LmAvatar& avatar, const LmMessage& message)
         avatar.nextmsgid = -1;
 }
 
+// Delays come from content files: their sum saturates instead of overflowing.
+int32_t sumOfDelays(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(a) + b, std::numeric_limits<int32_t>::min(),
+        std::numeric_limits<int32_t>::max()));
+}
+
 int32_t nextById(const LmMessage& message)
 {
     return message.idx == std::numeric_limits<int32_t>::max() ? -1 : message.idx + 1;
@@ -33,7 +40,7 @@ int32_t nextById(const LmMessage& message)
 
 void LmSenario::moveToWallTop(LmNewsFeed& entry)
 {
-    entry.srt = srtmx++;
+    entry.srt = takeSortNumber();
     std::stable_sort(_newsfeeds_.begin(), _newsfeeds_.end(), feedSortCompare);
     initWallState();
 }
@@ -163,11 +170,11 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
     moveToWallTop(entry);
     if (_tutorialProgress_ != kTutorialFinished && message->label == "tutorial_progress1")
         _tutorialProgress_ = 2;
-    preParateNextScenario(*avatar, following->idx, message->wait + choice->time);
+    preParateNextScenario(*avatar, following->idx, sumOfDelays(message->wait, choice->time));
     // A second entry may continue the other channel.
     if (!choice->label2.empty()) {
         if (const LmMessage* second = avatar->getMessageByLabel(choice->label2))
-            preParateNextScenario(*avatar, second->idx, message->wait + choice->time2);
+            preParateNextScenario(*avatar, second->idx, sumOfDelays(message->wait, choice->time2));
     }
 }
 

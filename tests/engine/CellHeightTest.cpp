@@ -5,6 +5,8 @@
 #include "engine/LabelFlags.h"
 #include "foundation/TextUtils.h"
 
+#include <limits>
+
 namespace qh::test {
 namespace {
 
@@ -161,6 +163,23 @@ INSTANTIATE_TEST_SUITE_P(CellHeights, Visibility,
         VisibilityCase { "oldest_hint_takes_the_latest_time", 101, 0, 0, false, -1, 2, 150 },
         VisibilityCase { "hint_not_asked", 103, 0, 0, false, -1, 2, -1 }),
     [](const testing::TestParamInfo<VisibilityCase>& info) { return std::string(info.param.name); });
+
+TEST(GayaVisibilityTest, OffsetsFromADamagedSaveSaturate)
+{
+    LmNewsFeed entry("mira", 0, 1700000000, 0, 0);
+    entry.selecttime = 1700000100;
+    entry.inputs = { "a", "b" };
+    entry.inputTimes = { "0888888888888888888888888888888", "-99999999999999999999" };
+    entry.hintNum = 1;
+    entry.hintTimes = { "9223372036854775807" };
+    LmMessageGaya comment;
+    comment.kind = 2;
+    EXPECT_EQ(GayaVisibility::referenceTime(comment, entry), std::numeric_limits<int32_t>::max());
+    comment.kind = 3;
+    EXPECT_EQ(GayaVisibility::referenceTime(comment, entry), 1700000100 + std::numeric_limits<int32_t>::min());
+    comment.kind = 101;
+    EXPECT_FALSE(GayaVisibility::isVisible(comment, entry, 2000000000));
+}
 
 TEST_F(CellHeights, RestoredPrivateEntriesUseTheSimplerRule)
 {
