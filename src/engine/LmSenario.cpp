@@ -195,10 +195,11 @@ void LmSenario::construct()
         _reset_ = saveInt(*_savedataProfile_, "reset", 0);
         srtmx = saveInt(*_savedataProfile_, "srtmx", 0);
     } else {
-        if (saveBroken)
-            return;
         _savedataProfile_ = Dictionary::create();
         _savedataProfile_->setObject(Array::create(), "friends");
+        // A broken profile stops here: the start-up deletes the saves and builds anew.
+        if (saveBroken)
+            return;
         LabelFlags::setHeldFlags();
     }
 
