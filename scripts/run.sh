@@ -23,13 +23,34 @@ case "${1:-}" in
     ;;
   "")
     data="$(mktemp -d "${TMPDIR:-/tmp}/quietholm-play.XXXXXX")"
-    trap 'rm -rf "$data"' EXIT
+    server_pid=""
+    cleanup() {
+      [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+      rm -rf "$data"
+    }
+    trap cleanup EXIT
     echo "Quietholm: the screens are not built yet; playing the sample story headless."
-    echo "Save files go to $data (removed afterwards)."
     echo
+    # The local content server doubles as the analytics collector the game uploads to.
+    server_log="$data/server.log"
+    "$build/tools/content-server/quietholm-content-server" --root "$root/content/server" \
+      > "$server_log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 50); do
+      grep -q '^listening on' "$server_log" 2>/dev/null && break
+      sleep 0.1
+    done
+    if ! grep -q '^listening on' "$server_log" 2>/dev/null; then
+      echo "(the content server did not start; analytics uploads will be retried later)"
+      server_pid=""
+    fi
     "$build/src/main/story/quietholm-story" --content "$root/content" --data "$data" \
-      --transcript --script "$root/tests/story/sample-walkthrough.txt" > "$data/out.txt"
+      --transcript --script "$root/tests/story/sample-walkthrough.txt" > "$data/out.txt" 2> "$data/engine.log"
     grep '^\[+' "$data/out.txt" || true
+    if [ -n "$server_pid" ]; then
+      echo
+      echo "Analytics events the collector received: $(curl -s http://127.0.0.1:8765/stats || echo unavailable)"
+    fi
     ;;
   *)
     echo "usage: scripts/run.sh [--gallery]" >&2
