@@ -1,5 +1,6 @@
 #include "engine/CountString.h"
 
+#include <cstring>
 #include <string>
 
 namespace qh {
@@ -35,24 +36,26 @@ int countString(std::string_view text, int start, std::string_view separator)
         return 0;
     const size_t first = start < 0 ? 0 : static_cast<size_t>(start);
     if (separator.size() == 1) {
-        // The usual line break, in one pass. A break at the search position (the first byte
-        // searched, or right after another break) is the case that edits the text: the
-        // general walk handles it.
+        // The usual line break, found with memchr. A break at the search position (the first
+        // byte searched, or right after another break) is the case that edits the text: the
+        // general walk takes it.
         const char c = separator.front();
+        const char* data = text.data();
+        const size_t n = text.size();
         int count = 0;
-        bool previousWasBreak = true;
-        for (size_t i = first; i < text.size(); ++i) {
-            if (text[i] != c) {
-                previousWasBreak = false;
-                continue;
-            }
-            if (previousWasBreak)
+        size_t searchFrom = first;
+        while (searchFrom < n) {
+            const void* hit = std::memchr(data + searchFrom, c, n - searchFrom);
+            if (!hit)
+                break;
+            size_t found = static_cast<size_t>(static_cast<const char*>(hit) - data);
+            if (found == searchFrom)
                 return countOnCopy(std::string(text), first, separator);
-            previousWasBreak = true;
             ++count;
+            searchFrom = found + 1;
         }
         // The last occurrence sits at the end exactly when the text ends with it (or is empty).
-        if (text.empty() || text.back() == c)
+        if (n == 0 || data[n - 1] == c)
             --count;
         return count;
     }

@@ -4,6 +4,7 @@
 #include "app/SocialAccountManager.h"
 #include "engine/ContentReader.h"
 #include "engine/CountString.h"
+#include "engine/KeyIndex.h"
 #include "foundation/TextUtils.h"
 #include "platform/core/Clock.h"
 #include "platform/json/Node.h"
@@ -41,26 +42,16 @@ constexpr KeyName kKeys[] = {
     { "e_point_target", Key::EPointTarget }, { "tprogress", Key::Tprogress },
 };
 
-// The keys grouped by length, so a member name is compared with a handful of candidates.
-struct KeyTable {
-    std::vector<KeyName> byLength[16];
-    KeyTable()
-    {
-        for (const auto& entry : kKeys)
-            byLength[entry.name.size()].push_back(entry);
-    }
-};
-
 Key keyFor(std::string_view name)
 {
-    static const KeyTable table;
-    if (name.size() >= 16)
-        return Key::Unknown;
-    for (const auto& entry : table.byLength[name.size()]) {
-        if (entry.name == name)
-            return entry.key;
-    }
-    return Key::Unknown;
+    static const KeyIndex index = [] {
+        std::vector<std::string_view> names;
+        for (const auto& entry : kKeys)
+            names.push_back(entry.name);
+        return KeyIndex(names);
+    }();
+    int found = index.find(name);
+    return found < 0 ? Key::Unknown : kKeys[found].key;
 }
 
 void lowerAscii(std::string& text)

@@ -1,5 +1,7 @@
 #include "engine/SavedRecord.h"
 
+#include "engine/KeyIndex.h"
+
 #include "platform/core/Array.h"
 #include "platform/core/Dictionary.h"
 #include "platform/core/Float.h"
@@ -175,32 +177,22 @@ SavedValue SavedValue::of(const json::Node& node)
 
 void SavedRecord::store(std::string_view name, const SavedValue& value)
 {
-    // Keys grouped by length: a name meets only the few candidates of its length.
-    static const auto byLength = [] {
-        std::array<std::vector<uint8_t>, 16> table;
-        for (uint8_t key = 0; key < KeyCount; ++key)
-            table[kKeyNames[key].size()].push_back(key);
-        return table;
-    }();
-    static const std::vector<uint8_t> none;
-    const std::vector<uint8_t>& candidates = name.size() < byLength.size() ? byLength[name.size()] : none;
-    for (uint8_t key : candidates) {
-        if (kKeyNames[key] == name) {
-            if (!m_values[key].present())
-                ++m_keyCount;
-            m_values[key] = value;
-            return;
-        }
+    static const KeyIndex index(std::vector<std::string_view>(std::begin(kKeyNames), std::end(kKeyNames)));
+    if (int key = index.find(name); key >= 0) {
+        if (!m_values[key].present())
+            ++m_keyCount;
+        m_values[key] = value;
+        return;
     }
     for (uint8_t kind = 0; kind < IndexedCount; ++kind) {
-        size_t index = 0;
-        if (name.starts_with(kIndexedNames[kind]) && indexOf(name.substr(kIndexedNames[kind].size()), index)) {
+        size_t position = 0;
+        if (name.starts_with(kIndexedNames[kind]) && indexOf(name.substr(kIndexedNames[kind].size()), position)) {
             auto& values = m_indexed[kind];
-            auto found = std::find_if(values.begin(), values.end(), [&](const auto& item) { return item.first == index; });
+            auto found = std::find_if(values.begin(), values.end(), [&](const auto& item) { return item.first == position; });
             if (found != values.end()) {
                 found->second = value;
             } else {
-                values.emplace_back(index, value);
+                values.emplace_back(position, value);
                 ++m_keyCount;
             }
             return;
