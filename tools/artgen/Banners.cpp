@@ -2,12 +2,12 @@
 
 #include "Canvas.h"
 #include "Glyphs.h"
+#include "JsonInput.h"
 #include "Props.h"
 #include "Scenery.h"
 #include "StoryArt.h"
 #include "platform/core/Log.h"
 
-#include <exception>
 #include <picojson.h>
 
 #include <algorithm>
@@ -65,25 +65,10 @@ void vignette(Canvas& c, const BannerSpec& b, Rect a)
 
 std::vector<BannerSpec> readBanners(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logLine("ArtGen: no server start file at %s; no banners drawn", path.c_str());
+    std::optional<picojson::value> root = readJsonInput(path, "server start file", JsonRoot::Object, "no banners drawn");
+    if (!root)
         return {};
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    picojson::value root;
-    std::string error;
-    try {
-        error = picojson::parse(root, text);
-    } catch (const std::exception&) {
-        // picojson throws (with an empty message) on numbers beyond double range.
-        error = "a number is out of range";
-    }
-    if (!error.empty() || !root.is<picojson::object>()) {
-        logLine("ArtGen: server start file %s is not a JSON object; no banners drawn", path.c_str());
-        return {};
-    }
-    const picojson::object& o = root.get<picojson::object>();
+    const picojson::object& o = root->get<picojson::object>();
     auto list = o.find("banner");
     if (list == o.end() || !list->second.is<picojson::array>())
         return {};

@@ -1,11 +1,11 @@
 #include "StoryArt.h"
 
 #include "Canvas.h"
+#include "JsonInput.h"
 #include "People.h"
 #include "Scenery.h"
 #include "platform/core/Log.h"
 
-#include <exception>
 #include <picojson.h>
 
 #include <fstream>
@@ -177,24 +177,10 @@ std::vector<std::string> quotedTexts(std::string_view text)
 
 std::vector<StoryArtEntry> readStoryArt(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logLine("ArtGen: no story art manifest at %s", path.c_str());
+    std::optional<picojson::value> parsed = readJsonInput(path, "story art manifest", JsonRoot::Array, "no story pictures drawn");
+    if (!parsed)
         return {};
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    picojson::value root;
-    std::string error;
-    try {
-        error = picojson::parse(root, text);
-    } catch (const std::exception&) {
-        // picojson throws (with an empty message) on numbers beyond double range.
-        error = "a number is out of range";
-    }
-    if (!error.empty() || !root.is<picojson::array>()) {
-        logLine("ArtGen: story art manifest %s is not a JSON array; no story pictures drawn", path.c_str());
-        return {};
-    }
+    const picojson::value& root = *parsed;
     std::vector<StoryArtEntry> entries;
     std::set<std::string> seen;
     size_t index = 0;
