@@ -21,7 +21,8 @@ int32_t ContentReader::intValue(const json::Node* node, int32_t fallback)
         ++m_problems;
         return fallback;
     }
-    double value = std::trunc(node->numberValue());
+    // The conversion truncates toward zero; only values beyond the range need care.
+    double value = node->numberValue();
     if (std::isnan(value))
         return fallback;
     if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))

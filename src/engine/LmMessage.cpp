@@ -95,12 +95,12 @@ LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
         return;
     }
     // One pass over the members; a repeated name is read again, so the last one wins.
-    for (const json::Node& member : node.children())
-        readMember(member.name(), member, reader);
-
     bool hasAnswers = false;
-    if (const json::Node* answers = node.find("dinput"); answers && answers->isArray())
-        hasAnswers = true;
+    for (const json::Node& member : node.children()) {
+        readMember(member.name(), member, reader);
+        if (member.name() == "dinput")
+            hasAnswers = member.isArray();
+    }
     if (!hasAnswers) {
         dilabel = {};
         dilabel2 = {};
@@ -152,6 +152,7 @@ void LmMessage::readMember(std::string_view name, const json::Node& value, Conte
     case Key::Dinput:
         dinput.clear();
         if (const json::Node* answers = reader.arrayNode(&value)) {
+            dinput.reserve(answers->size());
             for (const json::Node& answer : answers->children())
                 dinput.push_back(reader.text(&answer));
         }

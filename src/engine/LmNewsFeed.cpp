@@ -209,22 +209,22 @@ void LmNewsFeed::writeSaveText(std::string& out) const
 
 Size LmNewsFeed::cellSize() const
 {
-    if (m_pendingHeight) {
-        m_cellSize.height = m_pendingHeight->resolve();
-        m_pendingHeight.reset();
+    if (!m_pendingHeight.texts.empty()) {
+        m_cellSize.height = m_pendingHeight.resolve();
+        m_pendingHeight = {};
     }
     return m_cellSize;
 }
 
 void LmNewsFeed::setCellSize(Size size)
 {
-    m_pendingHeight.reset();
+    m_pendingHeight = {};
     m_cellSize = size;
 }
 
 void LmNewsFeed::setCellHeight(float height)
 {
-    m_pendingHeight.reset();
+    m_pendingHeight = {};
     m_cellSize.height = height;
 }
 
@@ -234,7 +234,7 @@ void LmNewsFeed::setPendingHeight(HeightRecipe recipe)
         setCellHeight(recipe.constant);
         return;
     }
-    m_pendingHeight = std::make_unique<HeightRecipe>(std::move(recipe));
+    m_pendingHeight = std::move(recipe);
 }
 
 LmNewsFeed::LayoutScratch& LmNewsFeed::layoutScratch()

@@ -106,7 +106,8 @@ private:
 
     mutable std::unique_ptr<SaveCache> m_saveCache;
     mutable Size m_cellSize;
-    mutable std::unique_ptr<HeightRecipe> m_pendingHeight;
+    // Pending while it holds texts to lay out.
+    mutable HeightRecipe m_pendingHeight;
     std::unique_ptr<LayoutScratch> m_scratch;
 };
 

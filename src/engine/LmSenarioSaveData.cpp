@@ -28,6 +28,20 @@ void reportSaveFailure(const std::string& file)
     DeviceAccess::sendEvent("/login", "CRASH_SAVEDATA", file, "", 0);
 }
 
+// A wall entry's character and id; the views stay valid while the wall is not changed.
+struct EntryKey {
+    std::string_view aid;
+    int32_t idx;
+    bool operator==(const EntryKey&) const = default;
+};
+
+struct EntryKeyHash {
+    size_t operator()(const EntryKey& key) const
+    {
+        return std::hash<std::string_view>()(key.aid) * 31 + static_cast<size_t>(static_cast<uint32_t>(key.idx));
+    }
+};
+
 } // namespace
 
 bool LmSenario::saveEncryption(const Dictionary* dictionary, const std::string& path)
@@ -250,16 +264,14 @@ int LmSenario::restoreOverlap()
         size_t first;
         std::vector<size_t> duplicates;
     };
-    std::unordered_map<std::string, size_t> groupOf;
+    std::unordered_map<EntryKey, size_t, EntryKeyHash> groupOf;
+    groupOf.reserve(_newsfeeds_.size());
     std::vector<Group> groups;
     for (size_t i = 0; i < _newsfeeds_.size(); ++i) {
         const LmNewsFeed& entry = *_newsfeeds_[i];
         if (entry.idx == LmNewsFeed::kRowCodeBanner)
             continue;
-        std::string key = entry.aid;
-        key += '\0';
-        key += decimal(entry.idx);
-        auto [found, inserted] = groupOf.try_emplace(std::move(key), groups.size());
+        auto [found, inserted] = groupOf.try_emplace(EntryKey { entry.aid, entry.idx }, groups.size());
         if (inserted)
             groups.push_back({ i, {} });
         else

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace qh {
@@ -28,11 +29,11 @@ constexpr std::string_view kKeyNames[SavedRecord::KeyCount] = {
 };
 constexpr std::string_view kIndexedNames[SavedRecord::IndexedCount] = { "ipts", "iptt", "hintt" };
 
+// Truncated toward zero by the conversion; only values beyond the range need care.
 int32_t saturate(double value)
 {
     if (std::isnan(value))
         return 0;
-    value = std::trunc(value);
     if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
@@ -40,9 +41,19 @@ int32_t saturate(double value)
     return static_cast<int32_t>(value);
 }
 
+int32_t saturate(long long value)
+{
+    return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 // strtoll(text, nullptr, 10) on a text that is not zero-terminated.
@@ -56,9 +67,10 @@ long long leadingInteger(std::string_view text)
         negative = text[i++] == '-';
     unsigned long long magnitude = 0;
     const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    // Eighteen digits cannot overflow; only longer numbers need the check.
+    for (size_t digits = 0; i < text.size() && isDigit(text[i]); ++i, ++digits) {
         unsigned digit = static_cast<unsigned>(text[i] - '0');
-        if (magnitude > (limit - digit) / 10) {
+        if (digits >= 18 && magnitude > (limit - digit) / 10) {
             magnitude = limit;
             break;
         }
@@ -67,6 +79,22 @@ long long leadingInteger(std::string_view text)
     if (negative)
         return magnitude == static_cast<unsigned long long>(LLONG_MAX) + 1 ? LLONG_MIN : -static_cast<long long>(magnitude);
     return static_cast<long long>(magnitude);
+}
+
+// Plain decimal digits (what the writer stores, at most 15 so a floating read is exact): the
+// value, read the same as strtod would read it.
+std::optional<long long> plainInteger(std::string_view text)
+{
+    size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (i == text.size() || text.size() - i > 15)
+        return std::nullopt;
+    long long value = 0;
+    for (size_t j = i; j < text.size(); ++j) {
+        if (!isDigit(text[j]))
+            return std::nullopt;
+        value = value * 10 + (text[j] - '0');
+    }
+    return i ? -value : value;
 }
 
 double leadingDouble(std::string_view text)
@@ -101,24 +129,11 @@ int32_t SavedValue::asInt(int32_t fallback) const
 {
     switch (kind) {
     case Kind::Absent: return fallback;
-    case Kind::String: return saturate(static_cast<double>(leadingInteger(text)));
+    case Kind::String: return saturate(leadingInteger(text));
     case Kind::Number: return saturate(number);
     case Kind::Other: return 0;
     }
     return 0;
-}
-
-// Plain decimal digits (what the writer stores) read the same as a floating value would.
-static bool isPlainInteger(std::string_view text)
-{
-    size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
-    if (i == text.size() || text.size() - i > 15)
-        return false;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    return true;
 }
 
 int32_t SavedValue::asTime(int32_t fallback) const
@@ -126,8 +141,8 @@ int32_t SavedValue::asTime(int32_t fallback) const
     switch (kind) {
     case Kind::Absent: return fallback;
     case Kind::String:
-        if (isPlainInteger(text))
-            return saturate(static_cast<double>(leadingInteger(text)));
+        if (auto value = plainInteger(text))
+            return saturate(*value);
         return saturate(leadingDouble(text));
     case Kind::Number: return saturate(number);
     case Kind::Other: return 0;
@@ -175,14 +190,14 @@ SavedValue SavedValue::of(const json::Node& node)
     return value;
 }
 
-void SavedRecord::store(std::string_view name, const SavedValue& value)
+int SavedRecord::store(std::string_view name, const SavedValue& value)
 {
     static const KeyIndex index(std::vector<std::string_view>(std::begin(kKeyNames), std::end(kKeyNames)));
     if (int key = index.find(name); key >= 0) {
         if (!m_values[key].present())
             ++m_keyCount;
         m_values[key] = value;
-        return;
+        return key;
     }
     for (uint8_t kind = 0; kind < IndexedCount; ++kind) {
         size_t position = 0;
@@ -195,13 +210,14 @@ void SavedRecord::store(std::string_view name, const SavedValue& value)
                 values.emplace_back(position, value);
                 ++m_keyCount;
             }
-            return;
+            return -1;
         }
     }
     if (std::find(m_otherKeys.begin(), m_otherKeys.end(), name) == m_otherKeys.end()) {
         m_otherKeys.push_back(name);
         ++m_keyCount;
     }
+    return -1;
 }
 
 SavedValue SavedRecord::indexed(Indexed kind, size_t index) const
@@ -217,8 +233,7 @@ SavedRecord SavedRecord::from(const Dictionary& dictionary)
 {
     SavedRecord record;
     for (const auto& entry : dictionary) {
-        record.store(entry.key, SavedValue::of(entry.value.get()));
-        if (entry.key == "newsfeed") {
+        if (record.store(entry.key, SavedValue::of(entry.value.get())) == Newsfeed) {
             record.m_feedDictionaries.clear();
             if (auto* list = objectCast<Array>(entry.value.get())) {
                 for (const auto& element : *list) {
@@ -238,8 +253,7 @@ SavedRecord SavedRecord::from(const json::Node& object)
         // A null member converts to nothing and is left out, as in the dictionaries.
         if (member.isNull())
             continue;
-        record.store(member.name(), SavedValue::of(member));
-        if (member.name() == "newsfeed") {
+        if (record.store(member.name(), SavedValue::of(member)) == Newsfeed) {
             record.m_feedNodes.clear();
             for (const json::Node& element : member.children()) {
                 if (member.isArray() && element.isObject())

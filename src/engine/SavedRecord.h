@@ -57,7 +57,8 @@ public:
     const std::vector<const json::Node*>& newsfeedNodes() const { return m_feedNodes; }
 
 private:
-    void store(std::string_view name, const SavedValue& value);
+    // The key stored under, or -1 for indexed and unknown names.
+    int store(std::string_view name, const SavedValue& value);
 
     SavedValue m_values[KeyCount];
     std::vector<std::pair<size_t, SavedValue>> m_indexed[IndexedCount];

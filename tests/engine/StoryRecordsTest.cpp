@@ -110,6 +110,7 @@ TEST(NewsFeedSave, OddValuesFromAFileReadSafely)
         { R"({"posttime":"1700000000.75","idx":"3"})", 1700000000, 3, 0, 0 },
         { R"({"posttime":"-5.5","idx":"x"})", -5, 0, 0, 0 },
         { R"({"posttime":"1e12","idx":"99999999999"})", 2147483647, 2147483647, 0, 0 },
+        { R"({"posttime":"-99999999999999999999","idx":"18446744073709551617"})", -2147483647 - 1, 2147483647, 0, 0 },
         { R"({"posttime":1234.9,"idx":7})", 1234, 7, 0, 0 },
         // Counts far beyond the stored keys neither hang nor make the next save write them.
         { R"({"iptc":"2000000000","ipts0":"a","iptt0":"1","_hintNum":"999999999","hintt0":"4"})", 0, 0, 1, 1 },
