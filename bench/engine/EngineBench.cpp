@@ -20,8 +20,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <malloc.h>
 #include <map>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ VirtualClock g_clock(1700500000);
 struct Story {
     std::string content;
     std::string data;
+    // The save files as generated; the saving benchmarks change those in data.
+    std::string pristine;
+    // What construction reads: the scenario list and files, then the profile and character saves.
+    std::vector<std::string> scenarioFiles;
+    std::vector<std::string> saveFiles;
 };
 
 // The story of a shape, written once per process under the build tree (a real disk, as the
@@ -48,9 +54,16 @@ const Story& useStory(int wallEntries)
         std::filesystem::remove_all(root);
         story.content = root + "content/";
         story.data = root + "data/";
+        story.pristine = root + "pristine/";
         LargeStoryShape shape;
         shape.wallEntries = wallEntries;
-        writeLargeStory(story.content, story.data, shape);
+        writeLargeStory(story.content, story.pristine, shape);
+        std::filesystem::copy(story.pristine, story.data);
+        for (const auto& entry : std::filesystem::directory_iterator(story.content + "GameData"))
+            story.scenarioFiles.push_back(entry.path().string());
+        story.saveFiles = { story.data + "profile.svd" };
+        for (int n = 0; n < shape.characters; ++n)
+            story.saveFiles.push_back(story.data + characterId(n) + ".svd");
     }
     if (current != wallEntries) {
         LmSenario::deleteInstance();
@@ -67,49 +80,115 @@ const Story& useStory(int wallEntries)
     return story;
 }
 
+// Puts the generated saves back, so that every measurement of loading reads the story it names
+// whatever ran before it.
+void restoreSaves(const Story& story)
+{
+    LmSenario::deleteInstance();
+    resetStoryState();
+    std::filesystem::remove_all(story.data);
+    std::filesystem::copy(story.pristine, story.data);
+}
+
 LmSenario& engineFor(int wallEntries)
 {
-    useStory(wallEntries);
-    if (!LmSenario::hasInstance())
+    const Story& story = useStory(wallEntries);
+    if (!LmSenario::hasInstance()) {
+        restoreSaves(story);
         LmSenario::getInstance()->initNewsFeedSetting();
+    }
     return *LmSenario::getInstance();
 }
 
-std::vector<std::string> storyFiles(const Story& story)
+double seconds(const std::function<void()>& step)
 {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(story.content + "GameData"))
-        files.push_back(entry.path().string());
-    return files;
+    auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Ratios from interleaved runs: each round times the measured step and its baseline back to back,
+// the one first in one round and the other in the next, so that load from other processes and
+// whatever one step leaves behind (caches, the heap, the disk) fall on both alike. Each step
+// returns the seconds of its timed part. Reports the median ratio and both medians.
+void interleave(benchmark::State& state, const std::function<double()>& baseline, const std::function<double()>& measured)
+{
+    std::vector<double> ratios, baselines, measures;
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        double b = 0, m = 0;
+        if (baselineFirst) {
+            b = baseline();
+            m = measured();
+        } else {
+            m = measured();
+            b = baseline();
+        }
+        baselineFirst = !baselineFirst;
+        ratios.push_back(m / b);
+        baselines.push_back(b * 1000);
+        measures.push_back(m * 1000);
+    }
+    state.counters["ratio"] = median(ratios);
+    state.counters["baseline_ms"] = median(baselines);
+    state.counters["measured_ms"] = median(measures);
 }
 
 // Reads and parses every file construction reads (the scenario list and files, the profile and
 // character saves, unscrambled) with the JSON reader, and nothing else.
 void parseEveryFile(const Story& story)
 {
-    static std::vector<std::string> scenarios;
-    static std::vector<std::string> saves;
-    if (scenarios.empty()) {
-        scenarios = storyFiles(story);
-        saves = { story.data + "profile.svd" };
-        for (int n = 0; n < 40; ++n)
-            saves.push_back(story.data + characterId(n) + ".svd");
-    }
-    for (const auto& path : scenarios) {
+    for (const auto& path : story.scenarioFiles) {
         auto text = FileUtils::instance().getStringFromFile(path);
         json::Document document = json::Document::parse(*text);
         benchmark::DoNotOptimize(document.root().size());
     }
-    for (const auto& path : saves) {
+    for (const auto& path : story.saveFiles) {
         auto text = SaveStore::readScrambled(path);
         json::Document document = json::Document::parse(*text);
         benchmark::DoNotOptimize(document.root().size());
     }
 }
 
+// The same files read into engine dictionaries (the reader's conversion to objects).
+void parseEveryFileToDictionaries(const Story& story)
+{
+    for (const auto& path : story.scenarioFiles)
+        benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*FileUtils::instance().getStringFromFile(path))));
+    for (const auto& path : story.saveFiles)
+        benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*SaveStore::readScrambled(path))));
+}
+
+enum class Heap { AsLeft, Fresh };
+
+// Each step starts with no engine, just after one was destroyed. A fresh heap gives freed memory
+// back first, as at a process start, where construction pays for touching every page it keeps.
+void prepare(Heap heap)
+{
+    LmSenario::deleteInstance();
+    resetStoryState();
+    // Measure the layouts as a fresh process would, faces aside.
+    TextLayout::instance().clearCaches();
+    if (heap == Heap::Fresh)
+        malloc_trim(0);
+}
+
+double timedConstruction(Heap heap)
+{
+    prepare(heap);
+    return seconds([] { LmSenario::getInstance()->initNewsFeedSetting(); });
+}
+
 void BM_ParseBaseline(benchmark::State& state)
 {
     const Story& story = useStory(3000);
+    restoreSaves(story);
     for (auto _ : state)
         parseEveryFile(story);
 }
@@ -117,19 +196,60 @@ BENCHMARK(BM_ParseBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_Construction(benchmark::State& state)
 {
-    useStory(3000);
+    restoreSaves(useStory(3000));
     for (auto _ : state) {
         state.PauseTiming();
-        LmSenario::deleteInstance();
-        resetStoryState();
-        // Measure the layouts as a fresh process would, faces aside.
-        TextLayout::instance().clearCaches();
+        prepare(Heap::AsLeft);
         state.ResumeTiming();
         LmSenario::getInstance()->initNewsFeedSetting();
     }
     state.counters["wall"] = static_cast<double>(_newsfeeds_.size());
 }
 BENCHMARK(BM_Construction)->Unit(benchmark::kMillisecond);
+
+void BM_Ratio_ConstructionToParse(benchmark::State& state)
+{
+    const Story& story = useStory(3000);
+    restoreSaves(story);
+    interleave(
+        state,
+        [&] {
+            prepare(Heap::AsLeft);
+            return seconds([&] { parseEveryFile(story); });
+        },
+        [] { return timedConstruction(Heap::AsLeft); });
+}
+BENCHMARK(BM_Ratio_ConstructionToParse)->Iterations(25)->Unit(benchmark::kMillisecond);
+
+// For reference: both sides on a heap that gave its free memory back, as at a process start.
+void BM_Ratio_ConstructionToParseOnFreshHeap(benchmark::State& state)
+{
+    const Story& story = useStory(3000);
+    restoreSaves(story);
+    interleave(
+        state,
+        [&] {
+            prepare(Heap::Fresh);
+            return seconds([&] { parseEveryFile(story); });
+        },
+        [] { return timedConstruction(Heap::Fresh); });
+}
+BENCHMARK(BM_Ratio_ConstructionToParseOnFreshHeap)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// For reference: the same files read into engine dictionaries.
+void BM_Ratio_ConstructionToDictionaryParse(benchmark::State& state)
+{
+    const Story& story = useStory(3000);
+    restoreSaves(story);
+    interleave(
+        state,
+        [&] {
+            prepare(Heap::AsLeft);
+            return seconds([&] { parseEveryFileToDictionaries(story); });
+        },
+        [] { return timedConstruction(Heap::AsLeft); });
+}
+BENCHMARK(BM_Ratio_ConstructionToDictionaryParse)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void changeEveryFile(LmSenario& engine)
 {
@@ -138,20 +258,22 @@ void changeEveryFile(LmSenario& engine)
     engine.srtmx += 1;
 }
 
-void BM_FullSave(benchmark::State& state)
+// The files of a save as it left them on disk (each file and its backup), scrambled.
+std::vector<std::pair<std::string, std::string>> savedFiles(LmSenario& engine, const Story& story)
 {
-    LmSenario& engine = engineFor(3000);
-    for (auto _ : state) {
-        state.PauseTiming();
-        changeEveryFile(engine);
-        state.ResumeTiming();
-        engine.save();
+    std::vector<std::string> names = { "profile.svd" };
+    for (const auto& avatar : engine.avatarList())
+        names.push_back(avatar->scenario + ".svd");
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& name : names) {
+        for (const std::string& file : { name, name + SaveStore::kBackupSuffix })
+            files.emplace_back(file, *FileUtils::instance().getStringFromFile(story.data + file));
     }
+    return files;
 }
-BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond);
 
-// The same bytes as a full save (every file and its backup), each written to a temporary file,
-// flushed to disk and renamed over its name; one directory flush at the end.
+// The same bytes as a full save, each file written to a temporary file, flushed to disk and
+// renamed over its name; one directory flush at the end.
 void writeAtomically(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& files)
 {
     for (const auto& [name, bytes] : files) {
@@ -168,23 +290,46 @@ void writeAtomically(const std::string& dir, const std::vector<std::pair<std::st
     ::close(fd);
 }
 
+void BM_FullSave(benchmark::State& state)
+{
+    LmSenario& engine = engineFor(3000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeEveryFile(engine);
+        state.ResumeTiming();
+        engine.save();
+    }
+}
+BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond);
+
 void BM_AtomicWriteBaseline(benchmark::State& state)
 {
     LmSenario& engine = engineFor(3000);
     const Story& story = useStory(3000);
-    std::vector<std::pair<std::string, std::string>> files;
-    for (auto& [name, text] : engine.saveTexts()) {
-        std::string bytes = text;
-        SaveStore::scramble(bytes);
-        files.emplace_back(name, bytes);
-        files.emplace_back(name + ".bak", bytes);
-    }
+    changeEveryFile(engine);
+    engine.save();
+    auto files = savedFiles(engine, story);
     for (auto _ : state)
         writeAtomically(story.data, files);
 }
 BENCHMARK(BM_AtomicWriteBaseline)->Unit(benchmark::kMillisecond);
 
 enum class Change { PrivateDelivery, WallDelivery, Answer };
+
+// One delivery by the next character in turn, or a delivery (saved) followed by an answer.
+void makeChange(LmSenario& engine, Change change, int turn)
+{
+    LmAvatar& avatar = *engine.avatarList()[static_cast<size_t>(turn % 40)];
+    if (change == Change::WallDelivery) {
+        engine.applyNextScenario(avatar.scenario, avatar.lastwallid + 2);
+        return;
+    }
+    engine.applyNextScenario(avatar.scenario, avatar.lastmsgid + 2);
+    if (change == Change::Answer) {
+        engine.save();
+        engine.inputPesonalComment(avatar.scenario, "lamp");
+    }
+}
 
 void BM_SaveAfter(benchmark::State& state, Change change)
 {
@@ -193,16 +338,7 @@ void BM_SaveAfter(benchmark::State& state, Change change)
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        LmAvatar& avatar = *engine.avatarList()[static_cast<size_t>(turn++ % 40)];
-        if (change == Change::WallDelivery) {
-            engine.applyNextScenario(avatar.scenario, avatar.lastwallid + 2);
-        } else {
-            engine.applyNextScenario(avatar.scenario, avatar.lastmsgid + 2);
-            if (change == Change::Answer) {
-                engine.save();
-                engine.inputPesonalComment(avatar.scenario, "lamp");
-            }
-        }
+        makeChange(engine, change, turn++);
         state.ResumeTiming();
         engine.save();
     }
@@ -224,10 +360,8 @@ void BM_OneWallDelivery(benchmark::State& state)
 {
     LmSenario& engine = engineFor(static_cast<int>(state.range(0)));
     int turn = 0;
-    for (auto _ : state) {
-        LmAvatar& avatar = *engine.avatarList()[static_cast<size_t>(turn++ % 40)];
-        engine.applyNextScenario(avatar.scenario, avatar.lastwallid + 2);
-    }
+    for (auto _ : state)
+        makeChange(engine, Change::WallDelivery, turn++);
     state.counters["wall"] = static_cast<double>(_newsfeeds_.size());
 }
 BENCHMARK(BM_OneWallDelivery)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
@@ -236,93 +370,31 @@ void BM_OnePrivateDelivery(benchmark::State& state)
 {
     LmSenario& engine = engineFor(static_cast<int>(state.range(0)));
     int turn = 0;
-    for (auto _ : state) {
-        LmAvatar& avatar = *engine.avatarList()[static_cast<size_t>(turn++ % 40)];
-        engine.applyNextScenario(avatar.scenario, avatar.lastmsgid + 2);
-    }
+    for (auto _ : state)
+        makeChange(engine, Change::PrivateDelivery, turn++);
 }
 BENCHMARK(BM_OnePrivateDelivery)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
-
-// Ratios from interleaved runs: each round times the measured step right after its baseline,
-// so load from other processes falls on both alike; the median ratio of the rounds is reported.
-double seconds(const std::function<void()>& step)
-{
-    auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void BM_Ratio_ConstructionToParse(benchmark::State& state)
-{
-    const Story& story = useStory(3000);
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        double parse = seconds([&] { parseEveryFile(story); });
-        LmSenario::deleteInstance();
-        resetStoryState();
-        TextLayout::instance().clearCaches();
-        double construction = seconds([] { LmSenario::getInstance()->initNewsFeedSetting(); });
-        ratios.push_back(construction / parse);
-    }
-    state.counters["ratio"] = median(ratios);
-}
-BENCHMARK(BM_Ratio_ConstructionToParse)->Iterations(25)->Unit(benchmark::kMillisecond);
-
-// For reference: the same files read into engine dictionaries (the reader's conversion to objects).
-void BM_Ratio_ConstructionToDictionaryParse(benchmark::State& state)
-{
-    const Story& story = useStory(3000);
-    std::vector<std::string> files = storyFiles(story);
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        double parse = seconds([&] {
-            for (const auto& path : files)
-                benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*FileUtils::instance().getStringFromFile(path))));
-            benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*SaveStore::readScrambled(story.data + "profile.svd"))));
-            for (int n = 0; n < 40; ++n)
-                benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*SaveStore::readScrambled(story.data + characterId(n) + ".svd"))));
-        });
-        LmSenario::deleteInstance();
-        resetStoryState();
-        TextLayout::instance().clearCaches();
-        double construction = seconds([] { LmSenario::getInstance()->initNewsFeedSetting(); });
-        ratios.push_back(construction / parse);
-    }
-    state.counters["ratio"] = median(ratios);
-}
-BENCHMARK(BM_Ratio_ConstructionToDictionaryParse)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_Ratio_FullSaveToAtomicWrite(benchmark::State& state)
 {
     LmSenario& engine = engineFor(3000);
     // The baseline writes the very files of the save, in their directory: file creation costs
-    // depend on the directory's place on the disk.
-    const std::string dir = useStory(3000).data;
+    // depend on the directory's place on the disk. Its bytes are read back from the save, so that
+    // nothing of the save's own work runs outside its timing.
+    const Story& story = useStory(3000);
     std::vector<double> ratios, saves, baselines;
     for (auto _ : state) {
         changeEveryFile(engine);
-        std::vector<std::pair<std::string, std::string>> files;
-        for (auto& [name, text] : engine.saveTexts()) {
-            std::string bytes = text;
-            SaveStore::scramble(bytes);
-            files.emplace_back(name, bytes);
-            files.emplace_back(name + ".bak", bytes);
-        }
-        double baseline = seconds([&] { writeAtomically(dir, files); });
         double save = seconds([&] { engine.save(); });
+        auto files = savedFiles(engine, story);
+        double baseline = seconds([&] { writeAtomically(story.data, files); });
         ratios.push_back(save / baseline);
         baselines.push_back(baseline * 1000);
         saves.push_back(save * 1000);
     }
     state.counters["ratio"] = median(ratios);
-    state.counters["save_ms"] = median(saves);
     state.counters["baseline_ms"] = median(baselines);
+    state.counters["measured_ms"] = median(saves);
 }
 BENCHMARK(BM_Ratio_FullSaveToAtomicWrite)->Iterations(40)->Unit(benchmark::kMillisecond);
 
@@ -335,16 +407,7 @@ void BM_Ratio_SmallSaveToFullSave(benchmark::State& state, Change change)
     for (auto _ : state) {
         changeEveryFile(engine);
         double full = seconds([&] { engine.save(); });
-        LmAvatar& avatar = *engine.avatarList()[static_cast<size_t>(turn++ % 40)];
-        if (change == Change::WallDelivery) {
-            engine.applyNextScenario(avatar.scenario, avatar.lastwallid + 2);
-        } else {
-            engine.applyNextScenario(avatar.scenario, avatar.lastmsgid + 2);
-            if (change == Change::Answer) {
-                engine.save();
-                engine.inputPesonalComment(avatar.scenario, "lamp");
-            }
-        }
+        makeChange(engine, change, turn++);
         double small = seconds([&] { engine.save(); });
         ratios.push_back(small / full);
     }
@@ -356,6 +419,5 @@ BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, answer, Change::Answer)->Iterati
 
 } // namespace
 } // namespace qh::bench
-
 
 BENCHMARK_MAIN();
