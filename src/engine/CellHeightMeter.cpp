@@ -6,6 +6,7 @@
 #include "engine/LmNewsFeed.h"
 #include "foundation/TextUtils.h"
 #include "platform/core/Clock.h"
+#include "platform/core/String.h"
 #include "platform/text/TextLayout.h"
 
 #include <algorithm>
@@ -42,6 +43,14 @@ using Term = HeightRecipe::Term;
 
 enum class Placeholders { PlayerName, All };
 
+// A text of the recipe's own, kept by a string object.
+void addCopy(HeightRecipe& recipe, std::string text, float fontSize, float width, Term term)
+{
+    auto kept = String::create(std::move(text));
+    std::string_view view = kept->value();
+    recipe.texts.push_back({ view, std::move(kept), fontSize, width, term });
+}
+
 void measure(HeightRecipe& recipe, const Object* owner, std::string_view source, Placeholders placeholders, PlayerName& name,
     const LmNewsFeed& entry, float fontSize, float width, Term term = Term::Height)
 {
@@ -51,21 +60,16 @@ void measure(HeightRecipe& recipe, const Object* owner, std::string_view source,
             recipe.constant += 128;
         return;
     }
-    HeightRecipe::Text text;
-    text.fontSize = fontSize;
-    text.width = width;
-    text.term = term;
     if (source.find('{') == std::string_view::npos && owner) {
-        text.owner = const_cast<Object*>(owner);
-        text.view = source;
-    } else {
-        text.text = source;
-        if (text.text.find("{player_name}") != std::string::npos)
-            replacePlayerName(text.text, name.get());
-        if (placeholders == Placeholders::All)
-            replaceEventPoint(text.text, entry.wparam, entry.mparam);
+        recipe.texts.push_back({ source, RefPtr<Object>(const_cast<Object*>(owner)), fontSize, width, term });
+        return;
     }
-    recipe.texts.push_back(std::move(text));
+    std::string shown(source);
+    if (shown.find("{player_name}") != std::string::npos)
+        replacePlayerName(shown, name.get());
+    if (placeholders == Placeholders::All)
+        replaceEventPoint(shown, entry.wparam, entry.mparam);
+    addCopy(recipe, std::move(shown), fontSize, width, term);
 }
 
 // Restored entries are measured without placeholder replacement.
@@ -73,16 +77,10 @@ void addUnprepared(HeightRecipe& recipe, const Object* owner, std::string_view s
 {
     if (source.empty())
         return;
-    HeightRecipe::Text text;
-    text.fontSize = fontSize;
-    text.width = width;
-    if (owner) {
-        text.owner = const_cast<Object*>(owner);
-        text.view = source;
-    } else {
-        text.text = source;
-    }
-    recipe.texts.push_back(std::move(text));
+    if (owner)
+        recipe.texts.push_back({ source, RefPtr<Object>(const_cast<Object*>(owner)), fontSize, width, Term::Height });
+    else
+        addCopy(recipe, std::string(source), fontSize, width, Term::Height);
 }
 
 } // namespace
@@ -124,8 +122,10 @@ HeightRecipe CellHeightMeter::cellHeightRecipe(const LmMessage& message, LmNewsF
 HeightRecipe CellHeightMeter::privateRecipe(const LmMessage& message, const LmNewsFeed& entry, PlayerName& name)
 {
     HeightRecipe recipe;
+    const bool replied = entry.selectIndex >= 0 || !entry.inputs.empty();
+    recipe.texts.reserve((replied ? 1 : 0) + (message.message.empty() ? 0 : 1));
     bool any = false;
-    if (entry.selectIndex >= 0 || !entry.inputs.empty()) {
+    if (replied) {
         // A typed answer is the entry's own text and may change: it is copied.
         if (const LmMessageSelect* option = chosenOption(message, entry))
             measure(recipe, option, option->shownText(), Placeholders::PlayerName, name, entry, kPrivateFontSize, kPrivateWidth);
@@ -153,6 +153,8 @@ HeightRecipe CellHeightMeter::privateRecipe(const LmMessage& message, const LmNe
 HeightRecipe CellHeightMeter::wallRecipe(const LmMessage& message, LmNewsFeed& entry, PlayerName& name)
 {
     HeightRecipe recipe;
+    // The option or answers, the comments considered and the post itself.
+    recipe.texts.reserve(2 + (message.gaya ? std::min(message.gaya->size(), kCommentsConsidered) : 0));
     entry.visibleGayaCount = 0;
     if (const LmMessageSelect* option = chosenOption(message, entry))
         measure(recipe, option, option->shownText(), Placeholders::All, name, entry, kCommentFontSize, kCommentWidth, Term::AtLeast128);
@@ -182,6 +184,7 @@ HeightRecipe CellHeightMeter::wallRecipe(const LmMessage& message, LmNewsFeed& e
 HeightRecipe CellHeightMeter::restoredPrivateRecipe(const LmMessage& message, const LmNewsFeed& entry)
 {
     HeightRecipe recipe;
+    recipe.texts.reserve((entry.isAnswered ? 1 : 0) + (message.message.empty() ? 0 : 1));
     if (entry.isAnswered) {
         const LmMessageSelect* option = chosenOption(message, entry);
         std::string_view reply = option ? std::string_view(option->shownText())

@@ -11,7 +11,7 @@ float HeightRecipe::resolve() const
 {
     float height = constant;
     for (const Text& text : texts) {
-        float h = CellHeightMeter::textHeight(text.shown(), text.fontSize, text.width);
+        float h = CellHeightMeter::textHeight(text.view, text.fontSize, text.width);
         switch (text.term) {
         case Term::Height:
             height += h;

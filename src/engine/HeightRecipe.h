@@ -2,7 +2,6 @@
 
 #include "platform/core/Object.h"
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,16 +19,13 @@ struct HeightRecipe {
         Comment,       // adds max(integer part of (height + 76), 128): a crowd comment
     };
     struct Text {
-        // A text changed by placeholders is kept here; one that is not is a view into the
-        // content record that owner keeps alive.
-        std::string text;
+        // A view into the content record that owner keeps alive, or into owner itself (a string
+        // object) for a text copied because placeholders changed it or it may change.
         std::string_view view;
         RefPtr<Object> owner;
         float fontSize = 0;
         float width = 0;
         Term term = Term::Height;
-
-        std::string_view shown() const { return owner ? view : std::string_view(text); }
     };
 
     float constant = 0;

@@ -94,14 +94,7 @@ LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
         lineCount = countString(message, 0, "\n");
         return;
     }
-    // One pass over the members; a repeated name is read again, so the last one wins.
-    bool hasAnswers = false;
-    for (const json::Node& member : node.children()) {
-        readMember(member.name(), member, reader);
-        if (member.name() == "dinput")
-            hasAnswers = member.isArray();
-    }
-    if (!hasAnswers) {
+    if (!readMembers(node, reader)) {
         dilabel = {};
         dilabel2 = {};
         dintime = 0;
@@ -111,105 +104,111 @@ LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
     lineCount = countString(message, 0, "\n");
 }
 
-void LmMessage::readMember(std::string_view name, const json::Node& value, ContentReader& reader)
+bool LmMessage::readMembers(const json::Node& node, ContentReader& reader)
 {
-    switch (keyFor(name)) {
-    case Key::Idx: idx = reader.intValue(&value, -1); break;
-    case Key::Message: message = reader.text(&value); break;
-    case Key::Label: label = reader.text(&value); break;
-    case Key::Labelno: labelno = reader.intValue(&value, 0); break;
-    case Key::Photo: photo = reader.text(&value); break;
-    case Key::Photoinfo: photoinfo = reader.text(&value); break;
-    // Presence flags: the value does not matter ("wall": false is still a wall post); a null
-    // member is dropped like everywhere else.
-    case Key::Wall: wall = !value.isNull(); break;
-    case Key::End: end = !value.isNull(); break;
-    case Key::Stop: stop = !value.isNull(); break;
-    case Key::Wait: wait = reader.intValue(&value, 0); break;
-    case Key::Event:
-        if (const json::Node* gate = reader.arrayNode(&value)) {
-            if (gate->size() < 3)
-                reader.countProblem();
-            hasEvent = true;
-            std::string_view counter = reader.text(gate->at(0));
-            eventParam = counter == "mparam" ? EventMessage : counter == "wparam" ? EventWall : EventBoth;
-            eventAtLeast = reader.text(gate->at(1)) == "gt";
-            eventValue = reader.intValue(gate->at(2), 0);
-        }
-        break;
-    case Key::Select:
-        if (const json::Node* options = reader.arrayNode(&value)) {
-            select.emplace();
-            select->reserve(options->size());
-            for (const json::Node& option : options->children())
-                select->push_back(makeRef<LmMessageSelect>(option, reader));
-        }
-        break;
-    case Key::Nextto: nextto = reader.text(&value); break;
-    case Key::Friend: friendAid = reader.text(&value); break;
-    case Key::Dinputcon: dinputcon = reader.intValue(&value, 0); break;
-    case Key::Dinputnum: dinputnum = reader.intValue(&value, 0); break;
-    case Key::Dinput:
-        dinput.clear();
-        if (const json::Node* answers = reader.arrayNode(&value)) {
-            dinput.reserve(answers->size());
-            for (const json::Node& answer : answers->children())
-                dinput.push_back(reader.text(&answer));
-        }
-        break;
-    case Key::Dilabel: dilabel = reader.text(&value); break;
-    case Key::Dilabel2: dilabel2 = reader.text(&value); break;
-    case Key::Dintime: dintime = reader.intValue(&value, 0); break;
-    case Key::Gaya:
-        if (const json::Node* comments = reader.arrayNode(&value)) {
-            gaya.emplace();
-            gaya->reserve(comments->size());
-            for (const json::Node& comment : comments->children()) {
-                if (!comment.isArray()) {
+    // One pass over the members; a repeated name is read again, so the last one wins.
+    bool hasAnswers = false;
+    for (const json::Node& value : node.children()) {
+        switch (keyFor(value.name())) {
+        case Key::Idx: idx = reader.intValue(&value, -1); break;
+        case Key::Message: message = reader.text(&value); break;
+        case Key::Label: label = reader.text(&value); break;
+        case Key::Labelno: labelno = reader.intValue(&value, 0); break;
+        case Key::Photo: photo = reader.text(&value); break;
+        case Key::Photoinfo: photoinfo = reader.text(&value); break;
+        // Presence flags: the value does not matter ("wall": false is still a wall post); a null
+        // member is dropped like everywhere else.
+        case Key::Wall: wall = !value.isNull(); break;
+        case Key::End: end = !value.isNull(); break;
+        case Key::Stop: stop = !value.isNull(); break;
+        case Key::Wait: wait = reader.intValue(&value, 0); break;
+        case Key::Event:
+            if (const json::Node* gate = reader.arrayNode(&value)) {
+                if (gate->size() < 3)
                     reader.countProblem();
-                    continue;
+                hasEvent = true;
+                std::string_view counter = reader.text(gate->at(0));
+                eventParam = counter == "mparam" ? EventMessage : counter == "wparam" ? EventWall : EventBoth;
+                eventAtLeast = reader.text(gate->at(1)) == "gt";
+                eventValue = reader.intValue(gate->at(2), 0);
+            }
+            break;
+        case Key::Select:
+            if (const json::Node* options = reader.arrayNode(&value)) {
+                select.emplace();
+                select->reserve(options->size());
+                for (const json::Node& option : options->children())
+                    select->push_back(makeRef<LmMessageSelect>(option, reader));
+            }
+            break;
+        case Key::Nextto: nextto = reader.text(&value); break;
+        case Key::Friend: friendAid = reader.text(&value); break;
+        case Key::Dinputcon: dinputcon = reader.intValue(&value, 0); break;
+        case Key::Dinputnum: dinputnum = reader.intValue(&value, 0); break;
+        case Key::Dinput:
+            hasAnswers = value.isArray();
+            dinput.clear();
+            if (const json::Node* answers = reader.arrayNode(&value)) {
+                dinput.reserve(answers->size());
+                for (const json::Node& answer : answers->children())
+                    dinput.push_back(reader.text(&answer));
+            }
+            break;
+        case Key::Dilabel: dilabel = reader.text(&value); break;
+        case Key::Dilabel2: dilabel2 = reader.text(&value); break;
+        case Key::Dintime: dintime = reader.intValue(&value, 0); break;
+        case Key::Gaya:
+            if (const json::Node* comments = reader.arrayNode(&value)) {
+                gaya.emplace();
+                gaya->reserve(comments->size());
+                for (const json::Node& comment : comments->children()) {
+                    if (!comment.isArray()) {
+                        reader.countProblem();
+                        continue;
+                    }
+                    gaya->push_back(makeRef<LmMessageGaya>(comment, reader));
                 }
-                gaya->push_back(makeRef<LmMessageGaya>(comment, reader));
             }
-        }
-        break;
-    case Key::Like:
-        if (const json::Node* like = reader.arrayNode(&value)) {
-            if (like->size() < 4)
-                reader.countProblem();
-            hasLike = true;
-            likeA = reader.intValue(like->at(0), 0);
-            likeB = reader.intValue(like->at(1), 0);
-            likeSpan = reader.intValue(like->at(2), 0) - likeB;
-            likeD = reader.intValue(like->at(3), 0);
-        }
-        break;
-    case Key::Lfgcon: lfgcon = reader.intValue(&value, 0); break;
-    case Key::Lfg: readFlagSlots(reader.arrayNode(&value), lfg, reader); break;
-    case Key::Read: read = reader.intValue(&value, 0); break;
-    case Key::Readlabel: readlabel = reader.intValue(&value, 0); break;
-    case Key::Chkids:
-        if (const json::Node* ids = reader.arrayNode(&value)) {
-            chkids.emplace();
-            for (const json::Node& id : ids->children()) {
-                if (id.isString())
-                    chkids->push_back(reader.pool()->store(id.stringValue()));
-                else
+            break;
+        case Key::Like:
+            if (const json::Node* like = reader.arrayNode(&value)) {
+                if (like->size() < 4)
                     reader.countProblem();
+                hasLike = true;
+                likeA = reader.intValue(like->at(0), 0);
+                likeB = reader.intValue(like->at(1), 0);
+                likeSpan = reader.intValue(like->at(2), 0) - likeB;
+                likeD = reader.intValue(like->at(3), 0);
             }
+            break;
+        case Key::Lfgcon: lfgcon = reader.intValue(&value, 0); break;
+        case Key::Lfg: readFlagSlots(reader.arrayNode(&value), lfg, reader); break;
+        case Key::Read: read = reader.intValue(&value, 0); break;
+        case Key::Readlabel: readlabel = reader.intValue(&value, 0); break;
+        case Key::Chkids:
+            if (const json::Node* ids = reader.arrayNode(&value)) {
+                chkids.emplace();
+                for (const json::Node& id : ids->children()) {
+                    if (id.isString())
+                        chkids->push_back(reader.pool()->store(id.stringValue()));
+                    else
+                        reader.countProblem();
+                }
+            }
+            break;
+        case Key::Sharetext: sharetext = reader.text(&value); break;
+        case Key::Hint: hint = reader.text(&value); break;
+        case Key::Hintid: hintid = reader.text(&value); break;
+        case Key::DLabel: d_label = reader.text(&value); break;
+        case Key::DName: d_name = reader.text(&value); break;
+        case Key::DIcon: d_icon = reader.text(&value); break;
+        case Key::EPoint: e_point = reader.intValue(&value, 0); break;
+        case Key::EPointTarget: e_point_target = reader.text(&value); break;
+        case Key::Tprogress: tprogress = reader.intValue(&value, 0); break;
+        case Key::Unknown: break;
         }
-        break;
-    case Key::Sharetext: sharetext = reader.text(&value); break;
-    case Key::Hint: hint = reader.text(&value); break;
-    case Key::Hintid: hintid = reader.text(&value); break;
-    case Key::DLabel: d_label = reader.text(&value); break;
-    case Key::DName: d_name = reader.text(&value); break;
-    case Key::DIcon: d_icon = reader.text(&value); break;
-    case Key::EPoint: e_point = reader.intValue(&value, 0); break;
-    case Key::EPointTarget: e_point_target = reader.text(&value); break;
-    case Key::Tprogress: tprogress = reader.intValue(&value, 0); break;
-    case Key::Unknown: break;
     }
+    return hasAnswers;
 }
 
 bool LmMessage::isInvisible() const

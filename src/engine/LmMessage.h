@@ -86,7 +86,8 @@ public:
 
 private:
     RefPtr<ContentPool> m_pool;
-    void readMember(std::string_view name, const json::Node& value, ContentReader& reader);
+    // Reads every member; true when the last "dinput" is a list of answers.
+    bool readMembers(const json::Node& node, ContentReader& reader);
 };
 
 } // namespace qh

@@ -56,9 +56,31 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The whole text as a decimal integer of at most 18 digits (what the writer stores), which
+// cannot overflow.
+std::optional<long long> wholeInteger(std::string_view text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    if (p == end || end - p > 18)
+        return std::nullopt;
+    long long value = 0;
+    for (; p != end; ++p) {
+        unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
 // strtoll(text, nullptr, 10) on a text that is not zero-terminated.
 long long leadingInteger(std::string_view text)
 {
+    if (auto value = wholeInteger(text))
+        return *value;
     size_t i = 0;
     while (i < text.size() && isSpace(text[i]))
         ++i;
@@ -81,20 +103,11 @@ long long leadingInteger(std::string_view text)
     return static_cast<long long>(magnitude);
 }
 
-// Plain decimal digits (what the writer stores, at most 15 so a floating read is exact): the
-// value, read the same as strtod would read it.
+// Plain decimal digits (what the writer stores), at most 15 so that a floating read is exact.
 std::optional<long long> plainInteger(std::string_view text)
 {
-    size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
-    if (i == text.size() || text.size() - i > 15)
-        return std::nullopt;
-    long long value = 0;
-    for (size_t j = i; j < text.size(); ++j) {
-        if (!isDigit(text[j]))
-            return std::nullopt;
-        value = value * 10 + (text[j] - '0');
-    }
-    return i ? -value : value;
+    size_t digits = text.size() - (!text.empty() && text.front() == '-' ? 1 : 0);
+    return digits <= 15 ? wholeInteger(text) : std::nullopt;
 }
 
 double leadingDouble(std::string_view text)
@@ -190,15 +203,31 @@ SavedValue SavedValue::of(const json::Node& node)
     return value;
 }
 
-int SavedRecord::store(std::string_view name, const SavedValue& value)
+namespace {
+
+const KeyIndex& keyIndex()
 {
     static const KeyIndex index(std::vector<std::string_view>(std::begin(kKeyNames), std::end(kKeyNames)));
-    if (int key = index.find(name); key >= 0) {
-        if (!m_values[key].present())
-            ++m_keyCount;
-        m_values[key] = value;
-        return key;
+    return index;
+}
+
+} // namespace
+
+int SavedRecord::store(std::string_view name, const SavedValue& value)
+{
+    int key = keyIndex().find(name);
+    if (key < 0) {
+        storeOther(name, value);
+        return -1;
     }
+    if (!m_values[key].present())
+        ++m_keyCount;
+    m_values[key] = value;
+    return key;
+}
+
+void SavedRecord::storeOther(std::string_view name, const SavedValue& value)
+{
     for (uint8_t kind = 0; kind < IndexedCount; ++kind) {
         size_t position = 0;
         if (name.starts_with(kIndexedNames[kind]) && indexOf(name.substr(kIndexedNames[kind].size()), position)) {
@@ -210,14 +239,13 @@ int SavedRecord::store(std::string_view name, const SavedValue& value)
                 values.emplace_back(position, value);
                 ++m_keyCount;
             }
-            return -1;
+            return;
         }
     }
     if (std::find(m_otherKeys.begin(), m_otherKeys.end(), name) == m_otherKeys.end()) {
         m_otherKeys.push_back(name);
         ++m_keyCount;
     }
-    return -1;
 }
 
 SavedValue SavedRecord::indexed(Indexed kind, size_t index) const

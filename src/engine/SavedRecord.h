@@ -59,6 +59,8 @@ public:
 private:
     // The key stored under, or -1 for indexed and unknown names.
     int store(std::string_view name, const SavedValue& value);
+    // Indexed keys ("ipts0") and names the record does not read, which still count as keys.
+    void storeOther(std::string_view name, const SavedValue& value);
 
     SavedValue m_values[KeyCount];
     std::vector<std::pair<size_t, SavedValue>> m_indexed[IndexedCount];
