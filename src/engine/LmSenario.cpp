@@ -96,11 +96,11 @@ RefPtr<LmAvatar> LmSenario::buildAvatar(const std::string& id) const
 {
     FileUtils& files = FileUtils::instance();
     std::string path = files.fullPathForFilename(id + kScenarioSuffix);
-    if (!files.isFileExist(path))
-        return nullptr;
     auto text = files.getStringFromFile(path);
     if (!text) {
-        logLine("LmSenario: cannot read the scenario file of %s", id.c_str());
+        // A listed character without a scenario file is left out quietly.
+        if (files.isFileExist(path))
+            logLine("LmSenario: cannot read the scenario file of %s", id.c_str());
         return nullptr;
     }
     json::Document document = json::Document::parse(*text);
@@ -246,14 +246,12 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
     const std::string primary = m_store.pathOf(name);
     const std::string backup = primary + SaveStore::kBackupSuffix;
     FileUtils& files = FileUtils::instance();
-    std::unique_ptr<LoadedFile> saved;
-    bool primaryExists = files.isFileExist(primary);
-    if (primaryExists)
-        saved = readSaveFile(primary);
+    // Whether a file that did not read exists at all decides between a broken save and none.
+    std::unique_ptr<LoadedFile> saved = readSaveFile(primary);
     if (!saved) {
-        bool backupExists = files.isFileExist(backup);
-        if (backupExists)
-            saved = readSaveFile(backup);
+        bool primaryExists = files.isFileExist(primary);
+        saved = readSaveFile(backup);
+        bool backupExists = saved || files.isFileExist(backup);
         if (!saved && (primaryExists || backupExists)) {
             logLine("LmSenario: %s and its backup cannot be read; the save is broken", name.c_str());
             markBroken(name);

@@ -214,9 +214,9 @@ bool LmSenario::checkProfileSaveFile()
     FileUtils& files = FileUtils::instance();
     const std::string primary = m_store.pathOf(kProfileName);
     const std::string backup = primary + SaveStore::kBackupSuffix;
-    bool primaryExists = files.isFileExist(primary);
-    if (primaryExists && loadProfile(primary))
+    if (loadProfile(primary))
         return true;
+    bool primaryExists = files.isFileExist(primary);
     if (files.isFileExist(backup)) {
         if (loadProfile(backup)) {
             logLine("LmSenario: %s cannot be read; its backup was loaded", kProfileName);

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileUtils.h"
 
 #include <array>
 #include <cerrno>
@@ -20,21 +21,6 @@ namespace {
 
 static_assert(sizeof(build::kScrambleKey) - 1 == 28, "the scrambling key has 28 characters");
 constexpr size_t kKeyLength = sizeof(build::kScrambleKey) - 1;
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
 
 bool endsWith(std::string_view text, std::string_view suffix)
 {
@@ -96,47 +82,12 @@ void SaveStore::scramble(std::string& bytes)
 
 std::optional<std::string> SaveStore::readScrambled(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
     // No save comes near this; a larger file is damaged, not worth the memory.
-    constexpr off_t kLargestSave = 256 << 20;
-    if (info.st_size > kLargestSave) {
-        ::close(fd);
-        logLine("SaveStore: %s is too large to be a save file", path.c_str());
+    constexpr size_t kLargestSave = 256 << 20;
+    auto bytes = readWholeFile(path, kLargestSave);
+    if (!bytes || bytes->empty())
         return std::nullopt;
-    }
-    std::string bytes;
-    // One byte more than the size, so that reaching the end needs no growth.
-    bytes.resize(static_cast<size_t>(info.st_size) + 1);
-    size_t done = 0;
-    for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() > static_cast<size_t>(kLargestSave))
-                break;
-            bytes.resize(bytes.size() * 2);
-        }
-        ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    if (bytes.empty())
-        return std::nullopt;
-    scramble(bytes);
+    scramble(*bytes);
     return bytes;
 }
 

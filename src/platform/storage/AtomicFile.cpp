@@ -12,8 +12,6 @@
 
 namespace qh {
 
-namespace {
-
 bool writeAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
@@ -28,6 +26,8 @@ bool writeAll(int fd, std::string_view bytes)
     }
     return true;
 }
+
+namespace {
 
 std::string directoryOf(const std::string& path)
 {

@@ -5,6 +5,9 @@
 
 namespace qh {
 
+// Writes every byte to fd, going on after short writes and interrupts; false (errno set) on an error.
+bool writeAll(int fd, std::string_view bytes);
+
 // Replaces path with bytes so that a crash at any instant leaves either the old file or the new
 // one: writes a temporary file beside it, flushes it to disk, renames it over path and syncs the
 // directory. Returns false (and logs one line) when any step fails; the old file is then intact.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,49 @@ bool isRegularFile(const std::string& path)
 }
 
 } // namespace
+
+std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        ::close(fd);
+        logLine("FileUtils: %s is too large to read (%lld bytes)", path.c_str(), static_cast<long long>(info.st_size));
+        return std::nullopt;
+    }
+    std::string bytes;
+    // One byte more than the size, so that reaching the end needs no growth; a file that grows
+    // meanwhile (or reports no size) is read on.
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() > maxBytes)
+                break;
+            bytes.resize(bytes.size() * 2);
+        }
+        ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            logLine("FileUtils: read of %s failed: %s", path.c_str(), std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(std::min(done, maxBytes));
+    return bytes;
+}
 
 FileUtils& FileUtils::instance()
 {
@@ -135,33 +179,7 @@ std::optional<std::string> FileUtils::getStringFromFile(std::string_view path) c
 {
     if (path.empty())
         return std::nullopt;
-    std::string full = fullPathForFilename(path);
-    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            logLine("FileUtils: read of %s failed: %s", full.c_str(), std::strerror(errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return bytes;
+    return readWholeFile(fullPathForFilename(path));
 }
 
 } // namespace qh

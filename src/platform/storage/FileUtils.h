@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,11 @@
 #include <vector>
 
 namespace qh {
+
+// The bytes of the regular file at path, read whole straight into the result. nullopt (after one
+// log line for a read error or a file over maxBytes) when it cannot be opened or read, or is not
+// a regular file; a pipe or device is never waited on.
+std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 // The engine's file access: one writable directory and an ordered resource search path.
 class FileUtils {

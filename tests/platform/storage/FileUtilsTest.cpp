@@ -1,6 +1,7 @@
 #include "platform/storage/FileUtils.h"
 
 #include "platform/core/Log.h"
+#include "platform/storage/LogCapture.h"
 #include "platform/storage/TempDir.h"
 
 #include <cstdlib>
@@ -105,6 +106,22 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte)
     EXPECT_EQ(files.getStringFromFile(m_dir.file("empty")), "");
     EXPECT_FALSE(files.getStringFromFile(m_dir.file("absent")));
     EXPECT_FALSE(files.getDataFromFile(m_dir.path()));
+}
+
+TEST_F(FileUtilsTest, WholeFileReadRefusesPipesAndFilesOverItsLimit)
+{
+    // A pipe is not waited on: the read returns at once instead of blocking for a writer.
+    std::string pipe = m_dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(readWholeFile(pipe));
+    EXPECT_FALSE(FileUtils::instance().getStringFromFile(pipe));
+
+    m_dir.write("ten", "0123456789");
+    test::LogCapture log;
+    EXPECT_EQ(readWholeFile(m_dir.file("ten"), 10), "0123456789");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(readWholeFile(m_dir.file("ten"), 9));
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 } // namespace
