@@ -56,20 +56,19 @@ std::string_view ContentReader::text(const json::Node* node, std::string_view fa
 
 const json::Node* ContentReader::arrayNode(const json::Node* node)
 {
-    if (!node || node->isNull())
-        return nullptr;
-    if (!node->isArray()) {
-        ++m_problems;
-        return nullptr;
-    }
-    return node;
+    return nodeOfKind(node, json::NodeKind::Array);
 }
 
 const json::Node* ContentReader::objectNode(const json::Node* node)
 {
+    return nodeOfKind(node, json::NodeKind::Object);
+}
+
+const json::Node* ContentReader::nodeOfKind(const json::Node* node, json::NodeKind kind)
+{
     if (!node || node->isNull())
         return nullptr;
-    if (!node->isObject()) {
+    if (node->kind() != kind) {
         ++m_problems;
         return nullptr;
     }

@@ -36,6 +36,8 @@ public:
     void report() const;
 
 private:
+    const json::Node* nodeOfKind(const json::Node* node, json::NodeKind kind);
+
     std::string m_source;
     int m_problems = 0;
     RefPtr<ContentPool> m_pool;

@@ -147,18 +147,23 @@ void LmSenario::markBroken(std::string file)
     brokenFile = std::move(file);
 }
 
-void LmSenario::construct()
+void LmSenario::clearDeliveredState()
 {
+    m_messageList.clear();
     _newsfeeds_.clear();
     _friends_.clear();
     _notifications_.clear();
     _walls_.clear();
-    m_messageList.clear();
-    // A rebuilt engine counts its badges afresh, as a new process would.
+    _pendingNum_ = 0;
+    _notificationNum_ = 0;
     _feedNum_ = 0;
     _msgNum_ = 0;
-    _notificationNum_ = 0;
-    _pendingNum_ = 0;
+}
+
+void LmSenario::construct()
+{
+    // A rebuilt engine counts its badges afresh, as a new process would.
+    clearDeliveredState();
     _wallpage_ = 0;
     _isProfileUpdate_ = false;
     _tutorialProgress_ = 1;

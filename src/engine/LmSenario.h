@@ -169,6 +169,8 @@ private:
     bool restoreAvatar(LmAvatar& avatar);
     void rebuildMessageListOf(LmAvatar& avatar);
     void clearAvatars();
+    // Empties the wall, the lists and the badge counts (at construction and reset).
+    void clearDeliveredState();
 
     bool labelGateHolds(const LmMessage& message) const;
     bool eventGateHolds(const LmAvatar& avatar, const LmMessage& message) const;
@@ -178,12 +180,22 @@ private:
     void continueAfterDelivery(LmAvatar& avatar, const LmMessage& message);
     bool isStarted(const LmAvatar& avatar) const;
     bool openConditionHolds(const LmAvatar& avatar) const;
+    // The message an entry was delivered from, and its character; null when either is gone.
+    RefPtr<LmMessage> messageOf(const LmNewsFeed& entry, RefPtr<LmAvatar>& avatar) const;
     void moveToWallTop(LmNewsFeed& entry);
+    // After a reply is recorded: the entry's height is fixed anew; a message with a wait goes on
+    // by itself, one that stops or ends disarms its channel. True when the reply ends there.
+    bool replyEndsAtMessage(LmAvatar& avatar, const LmMessage& message, LmNewsFeed& entry);
+    // A reply that moves the story on: its notice goes, the post rises to the top of the wall, and
+    // a reply to the tutorial message with that label sets the tutorial step.
+    void acceptReply(const LmMessage& message, LmNewsFeed& entry, std::string_view tutorialLabel, int tutorialStep);
     // The next wall sort number; stays at the largest once a damaged save reached it.
     int32_t takeSortNumber();
     LmNewsFeed* wallRowEntry(int row) const;
     LmNewsFeed* wallEntry(int index) const;
     void refreshShownScreen(int tag);
+    // The screen, character and row or index a reply request names.
+    void fileReplyRequest(SceneIndexType scene, std::string_view aid, int index);
     std::string profileText();
     std::string avatarText(const LmAvatar& avatar) const;
     void markBroken(std::string file);

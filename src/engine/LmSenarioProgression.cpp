@@ -10,6 +10,7 @@
 #include "platform/core/String.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace qh {
@@ -26,24 +27,27 @@ int32_t addSeconds(int32_t time, long long seconds)
     return static_cast<int32_t>(std::clamp<long long>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// Gates hold up to three flag numbers; 0 is an empty slot.
+using FlagSlots = std::array<int32_t, 3>;
+
+bool everyFlagSet(const FlagSlots& slots)
+{
+    return std::all_of(slots.begin(), slots.end(), [](int32_t flag) { return flag == 0 || LabelFlags::isSet(flag); });
+}
+
+bool someFlagSet(const FlagSlots& slots)
+{
+    return std::any_of(slots.begin(), slots.end(), [](int32_t flag) { return flag != 0 && LabelFlags::isSet(flag); });
+}
+
 } // namespace
 
 bool LmSenario::labelGateHolds(const LmMessage& message) const
 {
-    if (message.lfgcon == 2) {
-        for (int32_t flag : message.lfg) {
-            if (flag != 0 && !checkLabelFlag(flag))
-                return false;
-        }
-        return true;
-    }
-    if (message.lfgcon == 1) {
-        for (int32_t flag : message.lfg) {
-            if (flag != 0 && checkLabelFlag(flag))
-                return true;
-        }
-        return false;
-    }
+    if (message.lfgcon == 2)
+        return everyFlagSet(message.lfg);
+    if (message.lfgcon == 1)
+        return someFlagSet(message.lfg);
     return true;
 }
 
@@ -332,22 +336,11 @@ void LmSenario::setLabelFlag(int flag)
 bool LmSenario::openConditionHolds(const LmAvatar& avatar) const
 {
     if (avatar.chf == 2) {
-        bool any = false;
-        for (int32_t flag : avatar.fg) {
-            if (flag == 0)
-                continue;
-            any = true;
-            if (!checkLabelFlag(flag))
-                return false;
-        }
-        return any;
+        bool anySlot = std::any_of(avatar.fg.begin(), avatar.fg.end(), [](int32_t flag) { return flag != 0; });
+        return anySlot && everyFlagSet(avatar.fg);
     }
-    if (avatar.chf == 1) {
-        for (int32_t flag : avatar.fg) {
-            if (flag != 0 && checkLabelFlag(flag))
-                return true;
-        }
-    }
+    if (avatar.chf == 1)
+        return someFlagSet(avatar.fg);
     return false;
 }
 

@@ -16,12 +16,13 @@ std::string secondsSince(int32_t now, int32_t since)
     return std::to_string(static_cast<long long>(now) - since);
 }
 
-void disarmChannel(LmAvatar& avatar, const LmMessage& message)
+// Records when a reply came, in seconds since the first reply to the entry.
+void stampReplyTime(LmNewsFeed& entry, std::vector<std::string>& times)
 {
-    if (message.wall)
-        avatar.nextwallid = -1;
-    else
-        avatar.nextmsgid = -1;
+    int32_t now = Clock::current().now();
+    if (entry.selecttime == 0)
+        entry.selecttime = now;
+    times.push_back(secondsSince(now, entry.selecttime));
 }
 
 // Delays come from content files: their sum saturates instead of overflowing.
@@ -45,6 +46,30 @@ void LmSenario::moveToWallTop(LmNewsFeed& entry)
     initWallState();
 }
 
+bool LmSenario::replyEndsAtMessage(LmAvatar& avatar, const LmMessage& message, LmNewsFeed& entry)
+{
+    entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(message, entry));
+    // With a wait the story goes on by itself: the reply is only a comment.
+    if (message.wait <= 0 && !message.stop && !message.end)
+        return false;
+    if (message.wait <= 0) {
+        if (message.wall)
+            avatar.nextwallid = -1;
+        else
+            avatar.nextmsgid = -1;
+    }
+    initWallState();
+    return true;
+}
+
+void LmSenario::acceptReply(const LmMessage& message, LmNewsFeed& entry, std::string_view tutorialLabel, int tutorialStep)
+{
+    updateNotification(message, entry);
+    moveToWallTop(entry);
+    if (_tutorialProgress_ != kTutorialFinished && message.label == tutorialLabel)
+        _tutorialProgress_ = tutorialStep;
+}
+
 LmNewsFeed* LmSenario::wallEntry(int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= _newsfeeds_.size())
@@ -59,32 +84,25 @@ LmNewsFeed* LmSenario::wallRowEntry(int row) const
     return wallEntry(_walls_[static_cast<size_t>(row)]->feedIndex);
 }
 
+RefPtr<LmMessage> LmSenario::messageOf(const LmNewsFeed& entry, RefPtr<LmAvatar>& avatar) const
+{
+    avatar = getAvatar(entry.aid);
+    return avatar ? RefPtr<LmMessage>(avatar->getMessage(entry.idx)) : nullptr;
+}
+
 void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
 {
-    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
-    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+    RefPtr<LmAvatar> avatar;
+    RefPtr<LmMessage> message = messageOf(entry, avatar);
     if (!message || entry.isAnswered)
         return;
     RefPtr<LmNewsFeed> keep(&entry);
 
     entry.isAnswered = true;
-    int32_t now = Clock::current().now();
-    if (entry.selecttime == 0)
-        entry.selecttime = now;
     entry.inputs.emplace_back(text);
-    entry.inputTimes.push_back(secondsSince(now, entry.selecttime));
-    entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, entry));
-
-    // With a wait the story goes on by itself: the text is only a comment.
-    if (message->wait > 0) {
-        initWallState();
+    stampReplyTime(entry, entry.inputTimes);
+    if (replyEndsAtMessage(*avatar, *message, entry))
         return;
-    }
-    if (message->stop || message->end) {
-        disarmChannel(*avatar, *message);
-        initWallState();
-        return;
-    }
 
     const LmMessage* following = nullptr;
     if (message->checkSuccess(text)) {
@@ -99,10 +117,7 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
     }
     int32_t followingId = following ? following->idx : nextById(*message);
 
-    updateNotification(*message, entry);
-    moveToWallTop(entry);
-    if (_tutorialProgress_ != kTutorialFinished && message->label == "Tutorial_2")
-        _tutorialProgress_ = 7;
+    acceptReply(*message, entry, "Tutorial_2", 7);
     preParateNextScenario(*avatar, followingId, message->dintime);
 }
 
@@ -131,11 +146,9 @@ void LmSenario::inputFeedComment(int row, std::string_view text)
 
 void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
 {
-    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
-    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
-    if (!message || !message->select || option < 0 || static_cast<size_t>(option) >= message->select->size())
-        return;
-    if (entry.isAnswered)
+    RefPtr<LmAvatar> avatar;
+    RefPtr<LmMessage> message = messageOf(entry, avatar);
+    if (!message || entry.isAnswered || !message->select || option < 0 || static_cast<size_t>(option) >= message->select->size())
         return;
     RefPtr<LmNewsFeed> keep(&entry);
     RefPtr<LmMessageSelect> choice = (*message->select)[static_cast<size_t>(option)];
@@ -144,17 +157,8 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
     entry.isAnswered = true;
     entry.selecttime = Clock::current().now();
     addEventPoint(*avatar, choice->point_target, choice->point, message->wall);
-    entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, entry));
-
-    if (message->wait > 0) {
-        initWallState();
+    if (replyEndsAtMessage(*avatar, *message, entry))
         return;
-    }
-    if (message->stop || message->end) {
-        disarmChannel(*avatar, *message);
-        initWallState();
-        return;
-    }
 
     const LmMessage* following;
     if (!choice->label.empty())
@@ -166,10 +170,7 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
     if (!following)
         return;
 
-    updateNotification(*message, entry);
-    moveToWallTop(entry);
-    if (_tutorialProgress_ != kTutorialFinished && message->label == "tutorial_progress1")
-        _tutorialProgress_ = 2;
+    acceptReply(*message, entry, "tutorial_progress1", 2);
     preParateNextScenario(*avatar, following->idx, sumOfDelays(message->wait, choice->time));
     // A second entry may continue the other channel.
     if (!choice->label2.empty()) {
@@ -200,30 +201,18 @@ void LmSenario::selectFeedComment(int row, int option)
 
 void LmSenario::updateHintFeed(LmNewsFeed& entry)
 {
-    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
-    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+    RefPtr<LmAvatar> avatar;
+    RefPtr<LmMessage> message = messageOf(entry, avatar);
     if (!message || entry.isAnswered)
         return;
     RefPtr<LmNewsFeed> keep(&entry);
 
     // Input is closed while the hint is handled.
     entry.isAnswered = true;
-    int32_t now = Clock::current().now();
-    if (entry.selecttime == 0)
-        entry.selecttime = now;
     ++entry.hintNum;
-    entry.hintTimes.push_back(secondsSince(now, entry.selecttime));
-    entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, entry));
-
-    if (message->wait > 0) {
-        initWallState();
+    stampReplyTime(entry, entry.hintTimes);
+    if (replyEndsAtMessage(*avatar, *message, entry))
         return;
-    }
-    if (message->stop || message->end) {
-        disarmChannel(*avatar, *message);
-        initWallState();
-        return;
-    }
     if (message->hintFeedNum() < entry.hintNum)
         return;
     entry.isAnswered = false;
@@ -251,8 +240,8 @@ void LmSenario::updateHintPersonal(std::string_view id)
 
 void LmSenario::updateHint(LmNewsFeed& entry)
 {
-    RefPtr<LmAvatar> avatar = getAvatar(entry.aid);
-    RefPtr<LmMessage> message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+    RefPtr<LmAvatar> avatar;
+    RefPtr<LmMessage> message = messageOf(entry, avatar);
     // Without a hint group every message without "hintid" would count as a hint.
     if (!message || message->hint.empty())
         return;
@@ -274,10 +263,7 @@ void LmSenario::updateHint(LmNewsFeed& entry)
     if (lastSent)
         send = *lastSent + 1 == hints.size() ? hints.size() - 2 : *lastSent + 1;
 
-    int32_t now = Clock::current().now();
-    if (entry.selecttime == 0)
-        entry.selecttime = now;
-    entry.inputTimes.push_back(secondsSince(now, entry.selecttime));
+    stampReplyTime(entry, entry.inputTimes);
     entry.isHintEnd = 1;
     updateNotification(*message, entry);
     preParateNextScenario(*avatar, hints[send]->idx, message->wait);

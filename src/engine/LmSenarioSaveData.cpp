@@ -335,15 +335,7 @@ void LmSenario::reset()
 {
     const bool shared = checkLabelFlag(FLAG_ID_SHARE);
     clearAvatars();
-    m_messageList.clear();
-    _newsfeeds_.clear();
-    _friends_.clear();
-    _notifications_.clear();
-    _walls_.clear();
-    _pendingNum_ = 0;
-    _notificationNum_ = 0;
-    _feedNum_ = 0;
-    _msgNum_ = 0;
+    clearDeliveredState();
     releaseLoadedProfile();
     _savedataProfile_ = Dictionary::create();
     _savedataProfile_->setObject(Array::create(), "friends");

@@ -49,33 +49,31 @@ void LmSenario::setMessageList(const RefPtr<LmNewsFeed>& entry, bool front)
         m_messageList.push_back(entry);
 }
 
-void LmSenario::updateRequestCommentInput(SceneIndexType scene, std::string_view text, std::string_view aid, int index)
+void LmSenario::fileReplyRequest(SceneIndexType scene, std::string_view aid, int index)
 {
-    m_request.requestText = text;
     m_request.requestScene = scene;
     m_request.requestAid = aid;
     m_request.requestIndex = index;
     m_request.requestHint = false;
     m_request.updateRequested = true;
+}
+
+void LmSenario::updateRequestCommentInput(SceneIndexType scene, std::string_view text, std::string_view aid, int index)
+{
+    m_request.requestText = text;
+    fileReplyRequest(scene, aid, index);
 }
 
 void LmSenario::updateRequestCommentSelect(SceneIndexType scene, int option, std::string_view aid, int index)
 {
     m_request.requestOption = option;
-    m_request.requestScene = scene;
-    m_request.requestAid = aid;
-    m_request.requestIndex = index;
-    m_request.requestHint = false;
-    m_request.updateRequested = true;
+    fileReplyRequest(scene, aid, index);
 }
 
 void LmSenario::updateRequestHint(SceneIndexType scene, std::string_view aid, int index)
 {
-    m_request.requestScene = scene;
-    m_request.requestAid = aid;
-    m_request.requestIndex = index;
+    fileReplyRequest(scene, aid, index);
     m_request.requestHint = true;
-    m_request.updateRequested = true;
 }
 
 void LmSenario::updateRequestAll()
@@ -156,30 +154,29 @@ void LmSenario::updateScenario()
         }
     };
 
+    // A reply goes to the wall row, the chat or the profile post the request names; then the
+    // screen it came from is built anew.
+    auto reply = [&](auto onWall, auto inChat, auto onProfile) {
+        switch (request.requestScene) {
+        case SceneIndexType::Wall: onWall(); break;
+        case SceneIndexType::Personal: inChat(); break;
+        case SceneIndexType::Profile: onProfile(); break;
+        default: break;
+        }
+        showScreenFor(request.requestScene);
+    };
+
+    const int index = request.requestIndex;
+    const std::string& aid = request.requestAid;
     if (!request.requestText.empty()) {
-        switch (request.requestScene) {
-        case SceneIndexType::Wall: inputFeedComment(request.requestIndex, request.requestText); break;
-        case SceneIndexType::Personal: inputPesonalComment(request.requestAid, request.requestText); break;
-        case SceneIndexType::Profile: inputProfileFeedComment(request.requestIndex, request.requestText); break;
-        default: break;
-        }
-        showScreenFor(request.requestScene);
+        const std::string& text = request.requestText;
+        reply([&] { inputFeedComment(index, text); }, [&] { inputPesonalComment(aid, text); }, [&] { inputProfileFeedComment(index, text); });
     } else if (request.requestOption != -1) {
-        switch (request.requestScene) {
-        case SceneIndexType::Wall: selectFeedComment(request.requestIndex, request.requestOption); break;
-        case SceneIndexType::Personal: selectPesonalComment(request.requestAid, request.requestOption); break;
-        case SceneIndexType::Profile: selectProfileFeedComment(request.requestIndex, request.requestOption); break;
-        default: break;
-        }
-        showScreenFor(request.requestScene);
+        const int option = request.requestOption;
+        reply([&] { selectFeedComment(index, option); }, [&] { selectPesonalComment(aid, option); },
+            [&] { selectProfileFeedComment(index, option); });
     } else if (request.requestHint) {
-        switch (request.requestScene) {
-        case SceneIndexType::Wall: updateHintFeed(request.requestIndex); break;
-        case SceneIndexType::Personal: updateHintPersonal(request.requestAid); break;
-        case SceneIndexType::Profile: updateHintProfile(request.requestIndex); break;
-        default: break;
-        }
-        showScreenFor(request.requestScene);
+        reply([&] { updateHintFeed(index); }, [&] { updateHintPersonal(aid); }, [&] { updateHintProfile(index); });
     } else if (request.requestAll && *tag == ScreenRouter::TagPersonal) {
         bool anyChanged = false;
         bool chatChanged = false;
