@@ -5,6 +5,7 @@
 #include "platform/core/Dictionary.h"
 #include "platform/core/Float.h"
 #include "platform/core/String.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace qh::test {
@@ -41,17 +41,8 @@ protected:
         std::string command = "TZ=UTC '" + std::string(QH_STORY_PLAYER) + "' --content '" + std::string(QH_SOURCE_DIR)
             + "/tests/story/fixtures' --data '" + m_root + "/data' --now 1700000000 --script '" + scriptPath + "' " + extra
             + " 2>'" + m_root + "/errors.txt'";
-        PlayerRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        EXPECT_NE(pipe, nullptr);
-        char buffer[1 << 16];
-        std::string out;
-        while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, got);
-        int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-            run.lines.push_back(out.substr(start, end - start));
+        CommandRun output = runCommand(command);
+        PlayerRun run { output.status, std::move(output.lines), {} };
         std::ifstream errors(m_root + "/errors.txt");
         run.errors.assign(std::istreambuf_iterator<char>(errors), {});
         return run;

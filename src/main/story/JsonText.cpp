@@ -1,32 +1,15 @@
 #include "JsonText.h"
 
+#include "platform/bridge/RecordingBridge.h"
+
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace qh::story {
 
 JsonText& JsonText::string(std::string_view text)
 {
-    m_text += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': m_text += "\\\""; break;
-        case '\\': m_text += "\\\\"; break;
-        case '\n': m_text += "\\n"; break;
-        case '\r': m_text += "\\r"; break;
-        case '\t': m_text += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                m_text += escaped;
-            } else {
-                m_text += static_cast<char>(c);
-            }
-        }
-    }
-    m_text += '"';
+    appendJsonString(m_text, text);
     return *this;
 }
 

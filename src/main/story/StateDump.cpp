@@ -4,19 +4,34 @@
 #include "engine/LmSenario.h"
 #include "platform/core/Clock.h"
 
+#include <vector>
+
 namespace qh::story {
 
 namespace {
 
-void inputs(JsonText& json, const LmNewsFeed& entry)
+// A JSON list of items, each written by write.
+template<typename Items, typename Write>
+void list(JsonText& json, const Items& items, Write write)
 {
-    json.key("inputs").raw("[");
-    for (size_t i = 0; i < entry.inputs.size(); ++i) {
-        if (i)
+    json.raw("[");
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first)
             json.raw(",");
-        json.string(entry.inputs[i]);
+        first = false;
+        write(item);
     }
     json.raw("]");
+}
+
+// The reply state both kinds of entry share.
+void reply(JsonText& json, const LmNewsFeed& e)
+{
+    json.raw(",").key("answered").boolean(e.isAnswered);
+    json.raw(",").key("select").number(static_cast<long long>(e.selectIndex));
+    json.raw(",").key("inputs");
+    list(json, e.inputs, [&](const std::string& input) { json.string(input); });
 }
 
 void wallEntry(JsonText& json, const LmNewsFeed& e)
@@ -25,10 +40,7 @@ void wallEntry(JsonText& json, const LmNewsFeed& e)
     json.raw(",").key("idx").number(static_cast<long long>(e.idx));
     json.raw(",").key("posttime").number(static_cast<long long>(e.posttime));
     json.raw(",").key("srt").number(static_cast<long long>(e.srt));
-    json.raw(",").key("answered").boolean(e.isAnswered);
-    json.raw(",").key("select").number(static_cast<long long>(e.selectIndex));
-    json.raw(",");
-    inputs(json, e);
+    reply(json, e);
     json.raw(",").key("correct").boolean(e.isCorrect);
     json.raw(",").key("hintNum").number(static_cast<long long>(e.hintNum));
     json.raw(",").key("read").boolean(e.isRead);
@@ -43,10 +55,7 @@ void privateEntry(JsonText& json, const LmNewsFeed& e)
     json.raw("{").key("idx").number(static_cast<long long>(e.idx));
     json.raw(",").key("posttime").number(static_cast<long long>(e.posttime));
     json.raw(",").key("read").boolean(e.isRead);
-    json.raw(",").key("answered").boolean(e.isAnswered);
-    json.raw(",").key("select").number(static_cast<long long>(e.selectIndex));
-    json.raw(",");
-    inputs(json, e);
+    reply(json, e);
     json.raw(",").key("latest").boolean(e.isLatest);
     json.raw(",").key("hintEnd").number(static_cast<long long>(e.isHintEnd));
     json.raw(",").key("height").number(static_cast<double>(e.cellSize().height));
@@ -59,17 +68,13 @@ std::string dumpState(LmSenario& engine)
 {
     JsonText json;
     json.raw("{").key("now").number(static_cast<long long>(Clock::current().now()));
-    json.raw(",").key("flags").raw("[");
-    bool first = true;
+    std::vector<long long> flags;
     for (int flag = 1; flag < kLabelFlagCount; ++flag) {
-        if (!engine.checkLabelFlag(flag))
-            continue;
-        if (!first)
-            json.raw(",");
-        first = false;
-        json.number(static_cast<long long>(flag));
+        if (engine.checkLabelFlag(flag))
+            flags.push_back(flag);
     }
-    json.raw("]");
+    json.raw(",").key("flags");
+    list(json, flags, [&](long long flag) { json.number(flag); });
     json.raw(",").key("tutorialProgress").number(static_cast<long long>(_tutorialProgress_));
     json.raw(",").key("reset").number(static_cast<long long>(_reset_));
     json.raw(",").key("srtmx").number(static_cast<long long>(engine.srtmx));
@@ -80,16 +85,11 @@ std::string dumpState(LmSenario& engine)
     json.raw(",").key("saveBroken").boolean(engine.saveBroken);
     json.raw(",").key("brokenFile").string(engine.brokenFile);
 
-    json.raw(",").key("wall").raw("[");
-    for (size_t i = 0; i < _newsfeeds_.size(); ++i) {
-        if (i)
-            json.raw(",");
-        wallEntry(json, *_newsfeeds_[i]);
-    }
-    json.raw("]");
+    json.raw(",").key("wall");
+    list(json, _newsfeeds_, [&](const RefPtr<LmNewsFeed>& entry) { wallEntry(json, *entry); });
 
     json.raw(",").key("avatars").raw("{");
-    first = true;
+    bool first = true;
     for (const auto& avatar : engine.avatarList()) {
         const LmAvatar& a = *avatar;
         if (!first)
@@ -106,43 +106,27 @@ std::string dumpState(LmSenario& engine)
         json.raw(",").key("lastwallid").number(static_cast<long long>(a.lastwallid));
         json.raw(",").key("nextwallid").number(static_cast<long long>(a.nextwallid));
         json.raw(",").key("nextwalltime").number(static_cast<long long>(a.nextwalltime));
-        json.raw(",").key("newsfeed").raw("[");
-        for (size_t i = 0; i < a.newsfeed.size(); ++i) {
-            if (i)
-                json.raw(",");
-            privateEntry(json, *a.newsfeed[i]);
-        }
-        json.raw("]}");
+        json.raw(",").key("newsfeed");
+        list(json, a.newsfeed, [&](const RefPtr<LmNewsFeed>& entry) { privateEntry(json, *entry); });
+        json.raw("}");
     }
     json.raw("}");
 
-    json.raw(",").key("friends").raw("[");
-    for (size_t i = 0; i < _friends_.size(); ++i) {
-        if (i)
-            json.raw(",");
-        json.string(_friends_[i]->scenario);
-    }
-    json.raw("]");
+    json.raw(",").key("friends");
+    list(json, _friends_, [&](const RefPtr<LmAvatar>& avatar) { json.string(avatar->scenario); });
 
-    json.raw(",").key("messageList").raw("[");
-    for (size_t i = 0; i < engine.messageList().size(); ++i) {
-        const LmNewsFeed& line = *engine.messageList()[i];
-        if (i)
-            json.raw(",");
-        json.raw("{").key("aid").string(line.aid).raw(",").key("idx").number(static_cast<long long>(line.idx));
-        json.raw(",").key("posttime").number(static_cast<long long>(line.posttime)).raw("}");
-    }
-    json.raw("]");
+    json.raw(",").key("messageList");
+    list(json, engine.messageList(), [&](const RefPtr<LmNewsFeed>& line) {
+        json.raw("{").key("aid").string(line->aid).raw(",").key("idx").number(static_cast<long long>(line->idx));
+        json.raw(",").key("posttime").number(static_cast<long long>(line->posttime)).raw("}");
+    });
 
-    json.raw(",").key("notifications").raw("[");
-    for (size_t i = 0; i < _notifications_.size(); ++i) {
-        const LmNotification& n = *_notifications_[i];
-        if (i)
-            json.raw(",");
-        json.raw("{").key("aid").string(n.aid).raw(",").key("type").number(static_cast<long long>(n.type));
-        json.raw(",").key("time").number(static_cast<long long>(n.time)).raw(",").key("dispaid").string(n.dispaid).raw("}");
-    }
-    json.raw("]}");
+    json.raw(",").key("notifications");
+    list(json, _notifications_, [&](const RefPtr<LmNotification>& n) {
+        json.raw("{").key("aid").string(n->aid).raw(",").key("type").number(static_cast<long long>(n->type));
+        json.raw(",").key("time").number(static_cast<long long>(n->time)).raw(",").key("dispaid").string(n->dispaid).raw("}");
+    });
+    json.raw("}");
     return json.text();
 }
 

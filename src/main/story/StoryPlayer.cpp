@@ -152,6 +152,28 @@ bool StoryPlayer::execute(std::string_view line)
         return true;
     };
     const auto name = [&](std::string_view aid) { return StoryTranscript::nameOf(*m_engine, aid); };
+    // The entry a reply goes to: a wall index for the "wall-" commands, else a character id.
+    struct Target {
+        bool onWall = false;
+        int32_t index = 0;
+        std::string aid;
+    };
+    auto needTarget = [&](bool onWall) -> std::optional<Target> {
+        Target target { onWall, 0, {} };
+        if (onWall) {
+            auto value = needInteger("a wall index");
+            if (!value)
+                return std::nullopt;
+            target.index = *value;
+        } else {
+            auto word = needWord("a character id");
+            if (!word)
+                return std::nullopt;
+            target.aid = *word;
+        }
+        return target;
+    };
+    const auto entryOf = [&](const Target& target) { return target.onWall ? wallEntry(target.index) : newestEntry(target.aid); };
 
     if (command == "now" || command == "wait" || command == "run") {
         auto value = needInteger("a number of seconds");
@@ -200,31 +222,21 @@ bool StoryPlayer::execute(std::string_view line)
         return true;
     }
     if (command == "answer" || command == "wall-answer") {
-        const bool onWall = command == "wall-answer";
-        std::string aid;
-        int32_t index = 0;
-        if (onWall) {
-            auto value = needInteger("a wall index");
-            if (!value)
-                return false;
-            index = *value;
-        } else {
-            auto word = needWord("a character id");
-            if (!word)
-                return false;
-            aid = *word;
-        }
+        auto target = needTarget(command == "wall-answer");
+        if (!target)
+            return false;
+        const bool onWall = target->onWall;
         std::string text(restOf(rest));
-        LmNewsFeed* entry = onWall ? wallEntry(index) : newestEntry(aid);
+        LmNewsFeed* entry = entryOf(*target);
         RefPtr<LmNewsFeed> keep(entry);
         bool wasAnswered = entry && entry->isAnswered;
         size_t inputsBefore = entry ? entry->inputs.size() : 0;
         if (onWall)
-            m_engine->inputProfileFeedComment(index, text);
+            m_engine->inputProfileFeedComment(target->index, text);
         else
-            m_engine->inputPesonalComment(aid, text);
+            m_engine->inputPesonalComment(target->aid, text);
         if (m_transcript) {
-            std::string whom = entry ? name(entry->aid) : (onWall ? "wall post " + std::to_string(index) : name(aid));
+            std::string whom = entry ? name(entry->aid) : (onWall ? "wall post " + std::to_string(target->index) : name(target->aid));
             m_transcript->you((onWall ? "answer on " + whom + "'s post: \"" : "answer to " + whom + ": \"") + text + "\" -> "
                 + answerOutcome(entry, wasAnswered, inputsBefore));
         }
@@ -232,30 +244,19 @@ bool StoryPlayer::execute(std::string_view line)
         return true;
     }
     if (command == "choose" || command == "wall-choose") {
-        const bool onWall = command == "wall-choose";
-        std::string aid;
-        int32_t index = 0;
-        if (onWall) {
-            auto value = needInteger("a wall index");
-            if (!value)
-                return false;
-            index = *value;
-        } else {
-            auto word = needWord("a character id");
-            if (!word)
-                return false;
-            aid = *word;
-        }
+        auto target = needTarget(command == "wall-choose");
+        if (!target)
+            return false;
         auto option = needInteger("an option number");
         if (!option || !noMore())
             return false;
-        LmNewsFeed* entry = onWall ? wallEntry(index) : newestEntry(aid);
+        LmNewsFeed* entry = entryOf(*target);
         RefPtr<LmNewsFeed> keep(entry);
         bool wasAnswered = entry && entry->isAnswered;
-        if (onWall)
-            m_engine->selectProfileFeedComment(index, *option);
+        if (target->onWall)
+            m_engine->selectProfileFeedComment(target->index, *option);
         else
-            m_engine->selectPesonalComment(aid, *option);
+            m_engine->selectPesonalComment(target->aid, *option);
         if (m_transcript) {
             std::string choice = std::to_string(*option);
             if (entry) {
@@ -265,33 +266,22 @@ bool StoryPlayer::execute(std::string_view line)
                     choice += ") " + StoryTranscript::shown((*message->select)[static_cast<size_t>(*option)]->shownText(), entry);
             }
             bool taken = entry && !wasAnswered && entry->selectIndex == *option;
-            m_transcript->you("chose " + choice + " for " + (entry ? name(entry->aid) : name(aid)) + (taken ? "" : " -> ignored"));
+            m_transcript->you("chose " + choice + " for " + (entry ? name(entry->aid) : name(target->aid)) + (taken ? "" : " -> ignored"));
         }
         afterAction();
         return true;
     }
     if (command == "hint" || command == "wall-hint") {
-        const bool onWall = command == "wall-hint";
-        std::string aid;
-        int32_t index = 0;
-        if (onWall) {
-            auto value = needInteger("a wall index");
-            if (!value || !noMore())
-                return false;
-            index = *value;
-        } else {
-            auto word = needWord("a character id");
-            if (!word || !noMore())
-                return false;
-            aid = *word;
-        }
-        LmNewsFeed* entry = onWall ? wallEntry(index) : newestEntry(aid);
-        if (onWall)
-            m_engine->updateHintProfile(index);
+        auto target = needTarget(command == "wall-hint");
+        if (!target || !noMore())
+            return false;
+        LmNewsFeed* entry = entryOf(*target);
+        if (target->onWall)
+            m_engine->updateHintProfile(target->index);
         else
-            m_engine->updateHintPersonal(aid);
+            m_engine->updateHintPersonal(target->aid);
         if (m_transcript)
-            m_transcript->you("asked " + (entry ? name(entry->aid) : name(aid)) + " for a hint");
+            m_transcript->you("asked " + (entry ? name(entry->aid) : name(target->aid)) + " for a hint");
         afterAction();
         return true;
     }

@@ -5,28 +5,16 @@
 
 namespace qh {
 
-namespace {
-
-std::string quoted(std::string_view text)
+void appendJsonString(std::string& out, std::string_view text)
 {
-    std::string out = "\"";
+    out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
         default:
             if (c < 0x20) {
                 char escaped[8];
@@ -38,6 +26,14 @@ std::string quoted(std::string_view text)
         }
     }
     out += '"';
+}
+
+namespace {
+
+std::string quoted(std::string_view text)
+{
+    std::string out;
+    appendJsonString(out, text);
     return out;
 }
 

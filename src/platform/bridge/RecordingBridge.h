@@ -9,6 +9,10 @@
 
 namespace qh {
 
+// Appends text as a JSON string: quotes, backslashes and control characters escaped, all other
+// bytes as they are (the recorded texts are UTF-8 already).
+void appendJsonString(std::string& out, std::string_view text);
+
 // A stand-in for the platform side: registers methods with a fixed answer or a callback and
 // records every call in order, for tests and the headless story player. Its methods are
 // unregistered again when it goes away.
