@@ -113,14 +113,17 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+enum class Order { Alternate, MeasuredFirst };
+
 // Ratios from interleaved runs: each round times the measured step and its baseline back to back,
-// the one first in one round and the other in the next, so that load from other processes and
-// whatever one step leaves behind (caches, the heap, the disk) fall on both alike. Each step
-// returns the seconds of its timed part. Reports the median ratio and both medians.
-void interleave(benchmark::State& state, const std::function<double()>& baseline, const std::function<double()>& measured)
+// so that load from other processes falls on both alike; taking turns at going first, whatever
+// one step leaves behind (caches, the heap, the disk) falls on both alike too. Each step returns
+// the seconds of its timed part. Reports the median ratio and both medians.
+void interleave(benchmark::State& state, const std::function<double()>& baseline, const std::function<double()>& measured,
+    Order order = Order::Alternate)
 {
     std::vector<double> ratios, baselines, measures;
-    bool baselineFirst = true;
+    bool baselineFirst = order == Order::Alternate;
     for (auto _ : state) {
         double b = 0, m = 0;
         if (baselineFirst) {
@@ -130,7 +133,8 @@ void interleave(benchmark::State& state, const std::function<double()>& baseline
             m = measured();
             b = baseline();
         }
-        baselineFirst = !baselineFirst;
+        if (order == Order::Alternate)
+            baselineFirst = !baselineFirst;
         ratios.push_back(m / b);
         baselines.push_back(b * 1000);
         measures.push_back(m * 1000);
@@ -207,47 +211,38 @@ void BM_Construction(benchmark::State& state)
 }
 BENCHMARK(BM_Construction)->Unit(benchmark::kMillisecond);
 
-void BM_Ratio_ConstructionToParse(benchmark::State& state)
+// Construction against reading the same files with one of the parse steps, both sides on the
+// same kind of heap.
+void constructionRatio(benchmark::State& state, Heap heap, void (*parse)(const Story&))
 {
     const Story& story = useStory(3000);
     restoreSaves(story);
     interleave(
         state,
         [&] {
-            prepare(Heap::AsLeft);
-            return seconds([&] { parseEveryFile(story); });
+            prepare(heap);
+            return seconds([&] { parse(story); });
         },
-        [] { return timedConstruction(Heap::AsLeft); });
+        [&] { return timedConstruction(heap); });
+}
+
+void BM_Ratio_ConstructionToParse(benchmark::State& state)
+{
+    constructionRatio(state, Heap::AsLeft, parseEveryFile);
 }
 BENCHMARK(BM_Ratio_ConstructionToParse)->Iterations(25)->Unit(benchmark::kMillisecond);
 
 // For reference: both sides on a heap that gave its free memory back, as at a process start.
 void BM_Ratio_ConstructionToParseOnFreshHeap(benchmark::State& state)
 {
-    const Story& story = useStory(3000);
-    restoreSaves(story);
-    interleave(
-        state,
-        [&] {
-            prepare(Heap::Fresh);
-            return seconds([&] { parseEveryFile(story); });
-        },
-        [] { return timedConstruction(Heap::Fresh); });
+    constructionRatio(state, Heap::Fresh, parseEveryFile);
 }
 BENCHMARK(BM_Ratio_ConstructionToParseOnFreshHeap)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // For reference: the same files read into engine dictionaries.
 void BM_Ratio_ConstructionToDictionaryParse(benchmark::State& state)
 {
-    const Story& story = useStory(3000);
-    restoreSaves(story);
-    interleave(
-        state,
-        [&] {
-            prepare(Heap::AsLeft);
-            return seconds([&] { parseEveryFileToDictionaries(story); });
-        },
-        [] { return timedConstruction(Heap::AsLeft); });
+    constructionRatio(state, Heap::AsLeft, parseEveryFileToDictionaries);
 }
 BENCHMARK(BM_Ratio_ConstructionToDictionaryParse)->Iterations(15)->Unit(benchmark::kMillisecond);
 
@@ -380,21 +375,19 @@ void BM_Ratio_FullSaveToAtomicWrite(benchmark::State& state)
     LmSenario& engine = engineFor(3000);
     // The baseline writes the very files of the save, in their directory: file creation costs
     // depend on the directory's place on the disk. Its bytes are read back from the save, so that
-    // nothing of the save's own work runs outside its timing.
+    // nothing of the save's own work runs outside its timing; the save goes first.
     const Story& story = useStory(3000);
-    std::vector<double> ratios, saves, baselines;
-    for (auto _ : state) {
-        changeEveryFile(engine);
-        double save = seconds([&] { engine.save(); });
-        auto files = savedFiles(engine, story);
-        double baseline = seconds([&] { writeAtomically(story.data, files); });
-        ratios.push_back(save / baseline);
-        baselines.push_back(baseline * 1000);
-        saves.push_back(save * 1000);
-    }
-    state.counters["ratio"] = median(ratios);
-    state.counters["baseline_ms"] = median(baselines);
-    state.counters["measured_ms"] = median(saves);
+    interleave(
+        state,
+        [&] {
+            auto files = savedFiles(engine, story);
+            return seconds([&] { writeAtomically(story.data, files); });
+        },
+        [&] {
+            changeEveryFile(engine);
+            return seconds([&] { engine.save(); });
+        },
+        Order::MeasuredFirst);
 }
 BENCHMARK(BM_Ratio_FullSaveToAtomicWrite)->Iterations(40)->Unit(benchmark::kMillisecond);
 
