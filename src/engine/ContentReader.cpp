@@ -2,8 +2,6 @@
 
 #include "platform/core/Log.h"
 
-#include <cmath>
-#include <limits>
 
 namespace qh {
 
@@ -11,25 +9,6 @@ ContentReader::ContentReader(std::string source)
     : m_source(std::move(source))
     , m_pool(makeRef<ContentPool>())
 {
-}
-
-int32_t ContentReader::intValue(const json::Node* node, int32_t fallback)
-{
-    if (!node || node->isNull())
-        return fallback;
-    if (!node->isNumber()) {
-        ++m_problems;
-        return fallback;
-    }
-    // The conversion truncates toward zero; only values beyond the range need care.
-    double value = node->numberValue();
-    if (std::isnan(value))
-        return fallback;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }
 
 std::string ContentReader::stringValue(const json::Node* node, std::string_view fallback)
@@ -41,17 +20,6 @@ std::string ContentReader::stringValue(const json::Node* node, std::string_view 
         return std::string(fallback);
     }
     return std::string(node->stringValue());
-}
-
-std::string_view ContentReader::text(const json::Node* node, std::string_view fallback)
-{
-    if (!node || node->isNull())
-        return fallback;
-    if (!node->isString()) {
-        ++m_problems;
-        return fallback;
-    }
-    return m_pool->store(node->stringValue());
 }
 
 const json::Node* ContentReader::arrayNode(const json::Node* node)

@@ -7,7 +7,9 @@
 #include "platform/core/RefPtr.h"
 #include "platform/json/Node.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -19,10 +21,36 @@ public:
     explicit ContentReader(std::string source);
 
     // Numbers are truncated toward zero and saturate at the int 32 range.
-    int32_t intValue(const json::Node* node, int32_t fallback);
+    int32_t intValue(const json::Node* node, int32_t fallback)
+    {
+        if (!node || node->isNull())
+            return fallback;
+        if (!node->isNumber()) {
+            ++m_problems;
+            return fallback;
+        }
+        // The conversion truncates toward zero; only values beyond the range need care.
+        double value = node->numberValue();
+        if (std::isnan(value))
+            return fallback;
+        if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+            return std::numeric_limits<int32_t>::max();
+        if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+            return std::numeric_limits<int32_t>::min();
+        return static_cast<int32_t>(value);
+    }
     std::string stringValue(const json::Node* node, std::string_view fallback = {});
     // The text kept in the content pool; fallback must outlive the records (a literal).
-    std::string_view text(const json::Node* node, std::string_view fallback = {});
+    std::string_view text(const json::Node* node, std::string_view fallback = {})
+    {
+        if (!node || node->isNull())
+            return fallback;
+        if (!node->isString()) {
+            ++m_problems;
+            return fallback;
+        }
+        return m_pool->store(node->stringValue());
+    }
     // The pool that the texts of this file go to.
     const RefPtr<ContentPool>& pool() const { return m_pool; }
     // nullptr (counted as a problem) when present and not of the kind asked for.
