@@ -107,6 +107,8 @@ std::string LmSenario::profileText()
 std::string LmSenario::avatarText(const LmAvatar& avatar) const
 {
     std::string text;
+    // Entries write a few hundred bytes each: one allocation for the usual file.
+    text.reserve(512 + avatar.newsfeed.size() * 256);
     avatar.appendSaveText(text);
     return text;
 }
@@ -161,7 +163,10 @@ std::vector<std::pair<std::string, std::string>> LmSenario::saveTexts()
         _savedataProfile_ = Dictionary::create();
     // The wall goes into the profile under "newsfeed" (stored again, so the key moves to the
     // end as every save does); the profile keeps a stand-in list and the wall's text.
-    std::string wall = "[";
+    // The last wall's size is a close guess: the text is built without growing on the way.
+    std::string wall;
+    wall.reserve(m_wallText.size() + 1024);
+    wall += '[';
     bool first = true;
     for (const auto& entry : _newsfeeds_) {
         if (!entry->isPost)
