@@ -156,6 +156,18 @@ void Canvas::fillCircle(double cx, double cy, double radius, Colour c)
     cairo_fill(m_cr);
 }
 
+void Canvas::fillEllipse(double cx, double cy, double rx, double ry, Colour c)
+{
+    cairo_save(m_cr);
+    cairo_translate(m_cr, cx, cy);
+    cairo_scale(m_cr, rx, ry);
+    cairo_new_path(m_cr);
+    cairo_arc(m_cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(m_cr);
+    setColour(c);
+    cairo_fill(m_cr);
+}
+
 void Canvas::strokeCircle(double cx, double cy, double radius, double lineWidth, Colour c)
 {
     cairo_new_sub_path(m_cr);

@@ -42,6 +42,7 @@ public:
     // The stroke stays inside the rectangle, so outlines never spill into a neighbour.
     void strokeRoundedRect(double x, double y, double w, double h, double radius, double lineWidth, Colour c);
     void fillCircle(double cx, double cy, double radius, Colour c);
+    void fillEllipse(double cx, double cy, double rx, double ry, Colour c);
     void strokeCircle(double cx, double cy, double radius, double lineWidth, Colour c);
     void fillPolygon(const std::vector<std::pair<double, double>>& points, Colour c);
     // Round caps, for pictograms and hand-drawn lines.

@@ -25,18 +25,6 @@ Colour lighter(Colour c, double t = 0.25)
     return c.mix(Colour {255, 255, 255, c.a}, t);
 }
 
-void ellipse(Canvas& c, double cx, double cy, double rx, double ry, Colour colour)
-{
-    cairo_t* cr = c.cr();
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-    c.setColour(colour);
-    cairo_fill(cr);
-}
 
 void arcStroke(Canvas& c, double cx, double cy, double r, double a0, double a1, double width, Colour colour)
 {
@@ -163,7 +151,7 @@ void hat(Canvas& c, const Person& p)
         cairo_close_path(cr);
         c.setColour(h);
         cairo_fill(cr);
-        ellipse(c, kCx + 30, kFaceY - 13, 30, 7, darker(h, 0.12));
+        c.fillEllipse(kCx + 30, kFaceY - 13, 30, 7, darker(h, 0.12));
         c.fillCircle(kCx, kFaceY - kFaceR - 13, 4, darker(h, 0.2));
         break;
     case Hat::Headscarf:
@@ -218,8 +206,8 @@ void face(Canvas& c, const Person& p)
         cairo_fill(cr);
     }
     if (p.moustache || p.beard) {
-        ellipse(c, kCx - 8, eyeY + 17, 10, 4.5, p.beard ? lighter(p.hairColour, 0.05) : p.hairColour);
-        ellipse(c, kCx + 8, eyeY + 17, 10, 4.5, p.beard ? lighter(p.hairColour, 0.05) : p.hairColour);
+        c.fillEllipse(kCx - 8, eyeY + 17, 10, 4.5, p.beard ? lighter(p.hairColour, 0.05) : p.hairColour);
+        c.fillEllipse(kCx + 8, eyeY + 17, 10, 4.5, p.beard ? lighter(p.hairColour, 0.05) : p.hairColour);
     }
     // Mouth.
     const double my = eyeY + 20;
@@ -239,7 +227,7 @@ void face(Canvas& c, const Person& p)
             c.fillRect(kCx - 1.5, my - 2, 3, 4, Colour {120, 40, 46});
         break;
     }
-    case Expression::Singing: ellipse(c, kCx, my + 2, 6, 8, Colour {120, 40, 46}); break;
+    case Expression::Singing: c.fillEllipse(kCx, my + 2, 6, 8, Colour {120, 40, 46}); break;
     default: arcStroke(c, kCx, my - 6, 10, M_PI * 0.2, M_PI * 0.8, 3, kInk); break;
     }
     // Glasses over the eyes.
@@ -324,7 +312,7 @@ void prop(Canvas& c, const Person& p)
         c.strokeLine(42, 180, 44, 140, 5, Colour {90, 140, 70});
         for (int i = 0; i < 10; ++i) {
             double a = i * M_PI / 5;
-            ellipse(c, 44 + std::cos(a) * 15, 128 + std::sin(a) * 15, 8, 8, Colour {246, 196, 40});
+            c.fillEllipse(44 + std::cos(a) * 15, 128 + std::sin(a) * 15, 8, 8, Colour {246, 196, 40});
         }
         c.fillCircle(44, 128, 11, Colour {110, 70, 36});
         break;

@@ -22,18 +22,6 @@ Colour tint(Colour c, double t)
     return c.mix(Colour {255, 255, 255, c.a}, t);
 }
 
-void ellipse(Canvas& c, double cx, double cy, double rx, double ry, Colour colour)
-{
-    cairo_t* cr = c.cr();
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-    c.setColour(colour);
-    cairo_fill(cr);
-}
 
 } // namespace
 
@@ -41,8 +29,8 @@ void drawPaperLantern(Canvas& c, double cx, double cy, double size, Colour paper
 {
     if (glow == Glow::Lit)
         c.fillCircle(cx, cy, size * 0.95, paper.withAlpha(55));
-    ellipse(c, cx, cy, size * 0.42, size * 0.5, paper);
-    ellipse(c, cx, cy, size * 0.2, size * 0.5, tint(paper, 0.25));
+    c.fillEllipse(cx, cy, size * 0.42, size * 0.5, paper);
+    c.fillEllipse(cx, cy, size * 0.2, size * 0.5, tint(paper, 0.25));
     c.fillRect(cx - size * 0.24, cy - size * 0.56, size * 0.48, size * 0.1, shade(paper, 0.35));
     c.fillRect(cx - size * 0.24, cy + size * 0.46, size * 0.48, size * 0.1, shade(paper, 0.35));
 }
@@ -70,7 +58,7 @@ void drawRowboat(Canvas& c, double cx, double waterY, double len, Colour hull, C
     cairo_t* cr = c.cr();
     if (oar == Oar::Inside) {
         c.strokeLine(cx - len * 0.2, waterY - h * 1.35, cx + len * 0.34, waterY - h * 0.75, len * 0.022, shade(trim, 0.2));
-        ellipse(c, cx + len * 0.36, waterY - h * 0.73, len * 0.05, len * 0.02, shade(trim, 0.2));
+        c.fillEllipse(cx + len * 0.36, waterY - h * 0.73, len * 0.05, len * 0.02, shade(trim, 0.2));
     }
     cairo_new_path(cr);
     cairo_move_to(cr, cx - len / 2, waterY - h);
@@ -214,7 +202,7 @@ void drawHeron(Canvas& c, double x, double baseY, double s, Colour colour, doubl
     // Legs, body, S-shaped neck, head with a long beak.
     c.strokeLine(x - s * 0.02, baseY, x + s * 0.02, baseY - s * 0.42, lw, colour);
     c.strokeLine(x + s * 0.08, baseY, x + s * 0.06, baseY - s * 0.42, lw, colour);
-    ellipse(c, x, baseY - s * 0.5, s * 0.2, s * 0.1, colour);
+    c.fillEllipse(x, baseY - s * 0.5, s * 0.2, s * 0.1, colour);
     c.fillPolygon({{x - s * 0.18, baseY - s * 0.52}, {x - s * 0.34, baseY - s * 0.4}, {x - s * 0.12, baseY - s * 0.46}}, colour);
     cairo_new_path(cr);
     cairo_move_to(cr, x + s * 0.14, baseY - s * 0.55);
@@ -288,7 +276,7 @@ void drawCroissant(Canvas& c, double cx, double cy, double s, Colour colour)
     for (int i = -2; i <= 2; ++i) {
         double a = i * 0.42;
         double r = s * (0.26 - std::abs(i) * 0.05);
-        ellipse(c, cx + std::sin(a) * s * 0.42, cy - std::cos(a) * s * 0.22 + s * 0.2, r, r * 0.8, i % 2 == 0 ? colour : shade(colour, 0.12));
+        c.fillEllipse(cx + std::sin(a) * s * 0.42, cy - std::cos(a) * s * 0.22 + s * 0.2, r, r * 0.8, i % 2 == 0 ? colour : shade(colour, 0.12));
     }
 }
 
@@ -353,7 +341,7 @@ void drawTripodCamera(Canvas& c, double cx, double groundY, double s, Colour col
 
 void drawKettle(Canvas& c, double cx, double baseY, double s, Colour copper)
 {
-    ellipse(c, cx, baseY - s * 0.32, s * 0.42, s * 0.32, copper);
+    c.fillEllipse(cx, baseY - s * 0.32, s * 0.42, s * 0.32, copper);
     c.fillRect(cx - s * 0.42, baseY - s * 0.32, s * 0.84, s * 0.3, copper);
     c.fillPolygon({{cx + s * 0.34, baseY - s * 0.36}, {cx + s * 0.72, baseY - s * 0.62}, {cx + s * 0.74, baseY - s * 0.54}, {cx + s * 0.4, baseY - s * 0.16}},
         shade(copper, 0.1));
@@ -363,7 +351,7 @@ void drawKettle(Canvas& c, double cx, double baseY, double s, Colour copper)
     cairo_set_line_width(c.cr(), s * 0.07);
     cairo_stroke(c.cr());
     c.fillCircle(cx, baseY - s * 0.66, s * 0.07, shade(copper, 0.3));
-    ellipse(c, cx - s * 0.16, baseY - s * 0.38, s * 0.08, s * 0.14, tint(copper, 0.45));
+    c.fillEllipse(cx - s * 0.16, baseY - s * 0.38, s * 0.08, s * 0.14, tint(copper, 0.45));
 }
 
 void drawCakeDome(Canvas& c, double cx, double baseY, double s, Colour cake, Colour icing)
@@ -390,7 +378,7 @@ void drawPottedFlower(Canvas& c, double cx, double baseY, double s, Colour pot, 
     c.fillRect(cx - s * 0.25, baseY - s * 0.34, s * 0.5, s * 0.07, shade(pot, 0.12));
     Colour leaf {80, 140, 80};
     for (int i = -1; i <= 1; ++i)
-        ellipse(c, cx + i * s * 0.14, baseY - s * 0.46, s * 0.1, s * 0.16, leaf);
+        c.fillEllipse(cx + i * s * 0.14, baseY - s * 0.46, s * 0.1, s * 0.16, leaf);
     for (int i = 0; i < 5; ++i) {
         double a = -M_PI / 2 + (i - 2) * 0.5;
         c.fillCircle(cx + std::cos(a) * s * 0.2, baseY - s * 0.62 + std::sin(a) * s * 0.14, s * 0.1, bloom);
@@ -407,7 +395,7 @@ void drawBell(Canvas& c, double cx, double baseY, double s, Colour brass)
     c.setColour(brass);
     cairo_fill(c.cr());
     c.fillCircle(cx, baseY - s * 0.48, s * 0.07, shade(brass, 0.2));
-    ellipse(c, cx - s * 0.14, baseY - s * 0.26, s * 0.05, s * 0.1, tint(brass, 0.5));
+    c.fillEllipse(cx - s * 0.14, baseY - s * 0.26, s * 0.05, s * 0.1, tint(brass, 0.5));
 }
 
 } // namespace qh::art
