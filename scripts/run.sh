@@ -49,7 +49,7 @@ case "${1:-}" in
     grep '^\[+' "$data/out.txt" || true
     if [ -n "$server_pid" ]; then
       echo
-      echo "Analytics events the collector received: $(curl -s http://127.0.0.1:8765/stats || echo unavailable)"
+      echo "Analytics uploaded to the local collector during play: $(curl -s http://127.0.0.1:8765/stats || echo unavailable)"
     fi
     ;;
   *)
