@@ -39,9 +39,8 @@ void setBytes(benchmark::State& state, size_t bytes)
 }
 
 // Reader to node tree.
-void BM_Reader_Ours_RawText(benchmark::State& state)
+void readWithOurs(benchmark::State& state, const std::string& text)
 {
-    const std::string& text = document().rawText;
     for (auto _ : state) {
         auto parsed = qh::json::Document::parse(text);
         if (!parsed.ok())
@@ -51,16 +50,14 @@ void BM_Reader_Ours_RawText(benchmark::State& state)
     setBytes(state, text.size());
 }
 
+void BM_Reader_Ours_RawText(benchmark::State& state)
+{
+    readWithOurs(state, document().rawText);
+}
+
 void BM_Reader_Ours_EscapedText(benchmark::State& state)
 {
-    const std::string& text = document().escapedText;
-    for (auto _ : state) {
-        auto parsed = qh::json::Document::parse(text);
-        if (!parsed.ok())
-            std::abort();
-        benchmark::DoNotOptimize(parsed.root().size());
-    }
-    setBytes(state, text.size());
+    readWithOurs(state, document().escapedText);
 }
 
 void BM_Reader_RapidJson_EscapedText(benchmark::State& state)

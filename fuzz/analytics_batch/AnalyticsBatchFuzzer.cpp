@@ -1,6 +1,7 @@
 // Arbitrary bytes as the body of an analytics upload. The collector must refuse or accept it
 // without throwing; an accepted body is one whole batch, its events read back from their stored
 // JSON as parsed, and the same batch sent url-encoded, as a browser form would, reads the same.
+#include "FuzzCheck.h"
 #include "AnalyticsBatch.h"
 
 #include <cstdint>
@@ -14,15 +15,6 @@ using qh::contentserver::AnalyticsBatch;
 
 namespace {
 
-// Names the broken invariant, so a crash file explains itself.
-void checkAt(bool condition, const char* what, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-        std::abort();
-    }
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 std::string formEncode(std::string_view text)
 {

@@ -5,6 +5,7 @@
 // The store never crashes and never hands out a secret the file does not authentically hold:
 // anything that fails the integrity check reads as empty and is kept aside as .corrupt. A secret
 // stored afterwards survives a reload next to the authentic ones.
+#include "FuzzCheck.h"
 #include "platform/core/Log.h"
 #include "platform/storage/CredentialStore.h"
 
@@ -32,15 +33,6 @@ const unsigned char kKey[crypto_secretbox_KEYBYTES] = { 0x51, 0x48, 0x66, 0x75, 
 
 std::string g_dir;
 
-// Names the broken invariant, so a crash file explains itself.
-void checkAt(bool condition, const char* what, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-        std::abort();
-    }
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 void writeFile(const std::string& path, std::string_view bytes)
 {

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the settings file. The store must read them or set the file aside, never
 // crash; every key of the file reads the same as text, number and flag before and after a flush
 // and reload, and a second flush writes the same bytes as the first.
+#include "FuzzCheck.h"
 #include "platform/core/Log.h"
 #include "platform/storage/SettingsStore.h"
 
@@ -18,15 +19,6 @@ namespace {
 
 std::string g_dir;
 
-// Names the broken invariant, so a crash file explains itself.
-void checkAt(bool condition, const char* what, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-        std::abort();
-    }
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 std::string readFile(const std::string& path)
 {

@@ -3,6 +3,7 @@
 // Every layout must be self-consistent: lines cover the text in order, glyph ranges tile the
 // glyph list, sizes are finite and non-negative, lines fit the wrap width unless a single
 // character is wider, alignment offsets match the box, and measure() gives the layout's size.
+#include "FuzzCheck.h"
 #include "platform/core/Log.h"
 #include "platform/text/TextLayout.h"
 
@@ -16,15 +17,6 @@
 
 namespace {
 
-// Names the broken invariant, so a crash file explains itself.
-void checkAt(bool condition, const char* what, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-        std::abort();
-    }
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 bool near(double a, double b)
 {

@@ -2,6 +2,7 @@
 // and the length of a search text; the rest is split into the search text, its replacement and
 // the text itself. Cuts stay inside the text and compose, split pieces join back to the text,
 // url encoding round-trips, and replacing terminates with what a plain left-to-right scan gives.
+#include "FuzzCheck.h"
 #include "foundation/TextUtils.h"
 #include "platform/core/Log.h"
 #include "platform/core/String.h"
@@ -14,15 +15,6 @@
 
 namespace {
 
-// Names the broken invariant, so a crash file explains itself.
-void checkAt(bool condition, const char* what, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-        std::abort();
-    }
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 int16_t int16At(const uint8_t* data)
 {

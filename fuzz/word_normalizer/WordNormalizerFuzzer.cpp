@@ -1,6 +1,7 @@
 // Arbitrary bytes as a typed answer. The conversion must give well-formed UTF-8 and be stable:
 // converting its own result again changes nothing, or an answer stored converted would stop
 // matching the same answer typed again.
+#include "FuzzCheck.h"
 #include "host/WordNormalizer.h"
 #include "platform/core/Log.h"
 
@@ -11,15 +12,6 @@
 
 namespace {
 
-// Names the broken invariant, so a crash file explains itself.
-void checkAt(bool condition, const char* what, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken at line %d: %s\n", line, what);
-        std::abort();
-    }
-}
-#define check(condition) checkAt((condition), #condition, __LINE__)
 
 bool isWellFormedUtf8(std::string_view text)
 {

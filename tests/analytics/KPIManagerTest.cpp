@@ -8,17 +8,14 @@
 #include "platform/storage/SettingsStore.h"
 #include "platform/storage/TempDir.h"
 
-#include <arpa/inet.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include "support/ClosedPort.h"
 #include "support/ServerThread.h"
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace qh {
 namespace {
@@ -65,15 +62,7 @@ private:
 // An address on 127.0.0.1 where nothing listens.
 std::string unreachableEndpoint()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    return "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/";
 }
 
 class KPIManagerTest : public ::testing::Test {

@@ -3,15 +3,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadQueue.h"
 
-#include <arpa/inet.h>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include "support/ClosedPort.h"
 #include "support/ServerThread.h"
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace qh {
 namespace {
@@ -19,19 +16,6 @@ namespace {
 std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 std::vector<uint8_t> bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-// A port on 127.0.0.1 that nothing listens on.
-int closedPort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -150,7 +134,7 @@ TEST_F(HttpClientTest, TransportFailuresGiveNoStatusAndAnErrorText)
     std::vector<std::string> lines;
     LogSink previous = setLogSink([&](std::string_view line) { lines.emplace_back(line); });
     HttpRequest refused;
-    refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/me?access_token=tok-SECRET";
+    refused.url = "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/me?access_token=tok-SECRET";
     HttpResponse response = roundTrip(refused);
     setLogSink(std::move(previous));
     EXPECT_FALSE(response.succeeded);
