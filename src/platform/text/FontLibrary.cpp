@@ -76,6 +76,17 @@ void addFamily(FcPattern* pattern, const char* family)
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
 }
 
+// The configuration's best face for pattern in the weight and slant of font; may be null.
+PatternPtr matchInStyle(FcConfig* config, FcPattern* pattern, const ResolvedFont& font)
+{
+    FcPatternAddInteger(pattern, FC_WEIGHT, font.weight);
+    FcPatternAddInteger(pattern, FC_SLANT, font.slant);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    return PatternPtr(FcFontMatch(config, pattern, &result));
+}
+
 } // namespace
 
 FontLibrary::FontLibrary()
@@ -274,12 +285,7 @@ std::uint32_t FontLibrary::japaneseFace(const ResolvedFont& font)
         for (const char* family : kJapaneseFamilies)
             addFamily(pattern.get(), family);
         FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.weight);
-        FcPatternAddInteger(pattern.get(), FC_SLANT, font.slant);
-        FcConfigSubstitute(m_config, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        PatternPtr match(FcFontMatch(m_config, pattern.get(), &result));
+        PatternPtr match = matchInStyle(m_config, pattern.get(), font);
         FcLangSet* languages = nullptr;
         if (match && FcPatternGetLangSet(match.get(), FC_LANG, 0, &languages) == FcResultMatch
             && FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual)
@@ -308,12 +314,7 @@ std::uint32_t FontLibrary::fallbackFace(const ResolvedFont& font, char32_t codeP
         FcCharSetAddChar(wanted, codePoint);
         FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
         FcCharSetDestroy(wanted);
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.weight);
-        FcPatternAddInteger(pattern.get(), FC_SLANT, font.slant);
-        FcConfigSubstitute(m_config, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        PatternPtr match(FcFontMatch(m_config, pattern.get(), &result));
+        PatternPtr match = matchInStyle(m_config, pattern.get(), font);
         FcCharSet* covered = nullptr;
         if (match && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &covered) == FcResultMatch
             && FcCharSetHasChar(covered, codePoint)) {
