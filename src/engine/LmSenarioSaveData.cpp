@@ -207,8 +207,11 @@ void LmSenario::save()
             ok = false;
         }
     }
-    if (ok)
-        ok = m_store.commit();
+    // A save that cannot be committed keeps the previous one, and says so as a failed file does.
+    if (ok && !m_store.commit()) {
+        reportSaveFailure(m_store.failedFile());
+        ok = false;
+    }
     if (!ok)
         m_store.abort();
     saving = false;

@@ -1,5 +1,7 @@
 #include "engine/SaveStore.h"
 
+#include "engine/SaveDisk.h"
+
 #include "BuildConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -158,18 +160,20 @@ bool SaveStore::writeStaged(const std::string& name, std::string_view scrambled)
         return false;
     }
     std::string staged = stagedPath(name);
-    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = SaveDisk::openForWriting(staged);
     if (fd < 0) {
         logLine("SaveStore: cannot write %s: %s", name.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, scrambled) && ::fdatasync(fd) == 0;
+    bool ok = SaveDisk::writeAll(fd, staged, scrambled) && SaveDisk::flush(fd, staged);
     int savedErrno = errno;
-    if (::close(fd) != 0)
+    if (!SaveDisk::close(fd, staged) && ok) {
         ok = false;
+        savedErrno = errno;
+    }
     if (!ok) {
         logLine("SaveStore: cannot write %s: %s", name.c_str(), std::strerror(savedErrno));
-        ::unlink(staged.c_str());
+        SaveDisk::remove(staged);
     }
     return ok;
 }
@@ -179,7 +183,7 @@ void SaveStore::dropStaged(const std::string& name)
     for (auto& staged : m_staged) {
         if (staged.name == name) {
             if (staged.written)
-                ::unlink(stagedPath(name).c_str());
+                SaveDisk::remove(stagedPath(name));
             staged = Staged {};
         }
     }
@@ -244,31 +248,29 @@ bool SaveStore::writeJournal(const std::string& path, std::string_view text) con
 {
     // Rewritten in place: a journal cut short lacks its end line and commits nothing.
     bool existed = ::access(path.c_str(), F_OK) == 0;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = SaveDisk::openForWriting(path);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, text) && ::fdatasync(fd) == 0;
-    if (::close(fd) != 0)
+    bool ok = SaveDisk::writeAll(fd, path, text) && SaveDisk::flush(fd, path);
+    if (!SaveDisk::close(fd, path))
         ok = false;
-    if (ok && !existed)
-        syncDirectory();
-    return ok;
+    return ok && (existed || syncDirectory());
 }
 
-void SaveStore::syncDirectory() const
+bool SaveStore::syncDirectory() const
 {
-    int fd = ::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = SaveDisk::openDirectory(m_directory);
     if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+        return false;
+    bool ok = SaveDisk::flushDirectory(fd, m_directory);
+    return SaveDisk::close(fd, m_directory) && ok;
 }
 
 void SaveStore::removeStagedFiles()
 {
     for (const auto& staged : m_staged) {
         if (staged.written && !staged.name.empty())
-            ::unlink(stagedPath(staged.name).c_str());
+            SaveDisk::remove(stagedPath(staged.name));
     }
 }
 
@@ -279,8 +281,27 @@ void SaveStore::abort()
     m_inTransaction = false;
 }
 
+bool SaveStore::failCommit(std::string_view why)
+{
+    logLine("SaveStore: %.*s: %s; the previous save stays", static_cast<int>(why.size()), why.data(), std::strerror(errno));
+    m_failedFile = kJournalName;
+    // A journal that could not be flushed or closed may still stand whole on disk. It goes first,
+    // and for good, before the staged files it names: a crash between the two would otherwise
+    // complete part of this save over the previous one. When it cannot be removed the staged
+    // files stay, and the next start completes this save or drops it, whole either way.
+    if (SaveDisk::remove(pathOf(kJournalName)) && syncDirectory()) {
+        abort();
+    } else {
+        logLine("SaveStore: cannot remove the save journal; its save is left for the next start");
+        m_staged.clear();
+        m_inTransaction = false;
+    }
+    return false;
+}
+
 bool SaveStore::commit()
 {
+    m_failedFile.clear();
     if (!m_inTransaction)
         return true;
     std::vector<std::string> names;
@@ -296,20 +317,19 @@ bool SaveStore::commit()
     // the journal: from that moment the new save wins. The journal stays after the save, so a
     // replacement not yet on disk at a crash is completed at the next start; the next save makes
     // these replacements durable before its own journal takes this one's place.
-    syncDirectory();
-    std::string journalPath = pathOf(kJournalName);
-    if (!writeJournal(journalPath, journalText(m_generation, names))) {
-        logLine("SaveStore: cannot write the save journal; the previous save stays");
-        abort();
-        return false;
-    }
+    if (!syncDirectory())
+        return failCommit("cannot flush the save folder");
+    if (!writeJournal(pathOf(kJournalName), journalText(m_generation, names)))
+        return failCommit("cannot write the save journal");
     bool ok = true;
     for (const auto& staged : m_staged) {
         if (!staged.written)
             continue;
         std::string target = pathOf(staged.name);
-        if (::rename(stagedPath(staged.name).c_str(), target.c_str()) != 0) {
+        if (!SaveDisk::rename(stagedPath(staged.name), target)) {
             logLine("SaveStore: cannot replace %s: %s", staged.name.c_str(), std::strerror(errno));
+            if (ok)
+                m_failedFile = staged.name;
             ok = false;
             continue;
         }
@@ -356,7 +376,7 @@ bool SaveStore::completeInterruptedSave()
     if (!whole) {
         // Cut short while it was written: its save never committed.
         logLine("SaveStore: ignoring an incomplete save journal");
-        ::unlink(journalPath.c_str());
+        SaveDisk::remove(journalPath);
         return false;
     }
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -369,7 +389,7 @@ bool SaveStore::completeInterruptedSave()
         std::string staged = pathOf(stagedName(name, generation));
         if (::access(staged.c_str(), F_OK) != 0)
             continue;
-        if (::rename(staged.c_str(), target.c_str()) == 0)
+        if (SaveDisk::rename(staged, target))
             ++completed;
         else
             logLine("SaveStore: cannot complete the interrupted save of %s: %s", name.c_str(), std::strerror(errno));
@@ -385,7 +405,7 @@ bool SaveStore::completeInterruptedSave()
 void SaveStore::discardInterruptedSave()
 {
     abort();
-    bool removed = ::unlink(pathOf(kJournalName).c_str()) == 0;
+    bool removed = ::access(pathOf(kJournalName).c_str(), F_OK) == 0 && SaveDisk::remove(pathOf(kJournalName));
     if (DIR* dir = ::opendir(m_directory.c_str())) {
         std::vector<std::string> leftovers;
         while (dirent* entry = ::readdir(dir)) {
@@ -394,7 +414,7 @@ void SaveStore::discardInterruptedSave()
         }
         ::closedir(dir);
         for (const auto& name : leftovers)
-            removed = ::unlink(pathOf(name).c_str()) == 0 || removed;
+            removed = SaveDisk::remove(pathOf(name)) || removed;
     }
     if (removed)
         syncDirectory();
@@ -420,7 +440,8 @@ void SaveStore::forgetWritten()
 bool SaveStore::removeFile(const std::string& name)
 {
     m_written.erase(name);
-    return ::unlink(pathOf(name).c_str()) == 0;
+    std::string path = pathOf(name);
+    return ::access(path.c_str(), F_OK) == 0 && SaveDisk::remove(path);
 }
 
 } // namespace qh

@@ -52,9 +52,11 @@ public:
     // Stages name and its backup with the same bytes, scrambled once.
     bool stageWithBackup(const std::string& name, std::string plain);
     // Replaces every staged file together. False when the save could not be committed; the
-    // files then hold the previous save (or the new one, completed at the next start). The
-    // journal is left in place; once its files are in place it names nothing left to do.
+    // files then hold the previous save (or the new one, completed at the next start), and
+    // failedFile() names the file that failed. The journal is left in place; once its files are
+    // in place it names nothing left to do.
     bool commit();
+    const std::string& failedFile() const { return m_failedFile; }
     // Drops the staged files; the files on disk stay as they were.
     void abort();
 
@@ -96,7 +98,9 @@ private:
     bool writeStaged(const std::string& name, std::string_view scrambled);
     void dropStaged(const std::string& name);
     bool writeJournal(const std::string& path, std::string_view text) const;
-    void syncDirectory() const;
+    bool syncDirectory() const;
+    // Ends a commit that failed before its journal was safely written: false.
+    bool failCommit(std::string_view why);
     void removeStagedFiles();
 
     std::string m_directory;
@@ -105,6 +109,7 @@ private:
     uint64_t m_saves = 0;
     bool m_leftoversRemoved = false;
     std::vector<Staged> m_staged;
+    std::string m_failedFile;
     std::map<std::string, Written, std::less<>> m_written;
 };
 

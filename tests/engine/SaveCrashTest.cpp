@@ -1,19 +1,53 @@
-// Kills a saving child process at random moments: every save left behind must load, and load as
-// one whole state that was being saved, never as a mix of old and new files.
+// Kills saving child processes: at random moments, and at every file operation of a save after
+// a failure injected at each earlier one. Every save left behind must load, and load as one whole
+// state that was being saved, never as a mix of old and new files; a save that kept the old
+// state must have said so.
+//
+// More trials: qh_engine_crash_tests --kill-trials=5000 --fault-trials=100000 (every pair of a
+// failure and a later kill is about 1,500 trials).
 
 #include "StoryTestSupport.h"
 
+#include "engine/SaveDisk.h"
+
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace qh::test {
+
+int g_killTrials = 300;
+// Kills after failures: every failure is tried, with this many kills spread over the later
+// operations; raise it to try every pair.
+int g_faultTrials = 400;
+
 namespace {
 
-class SaveCrash : public StoryTest { };
+class SaveCrash : public StoryTest {
+protected:
+    void writeStory()
+    {
+        writeList({ "mira", "tom", "ann", "lee" });
+        int cidx = 100;
+        for (const char* id : { "mira", "tom", "ann", "lee" })
+            writeScenario(id, "\"cidx\":" + std::to_string(cidx++),
+                R"([{"idx":0,"message":"hello"},{"idx":1,"wall":1,"message":"post"},{"idx":2,"message":"bye","end":1}])");
+        LmSenario& engine = start();
+        for (const char* id : { "mira", "tom", "ann", "lee" })
+            engine.addFriend(id);
+        run(engine, 5);
+        // Nothing is left to deliver, so a load changes nothing by itself.
+        ASSERT_FALSE(engine.checkAndAdvancedScenario());
+        ASSERT_EQ(_newsfeeds_.size(), 4u);
+        engine.save();
+        LmSenario::deleteInstance();
+        resetStoryState();
+    }
+};
 
 std::string stateKey(LmSenario& engine)
 {
@@ -41,6 +75,18 @@ void changeEverything(LmSenario& engine, int step)
     _savedataProfile_->setString("note", std::string(static_cast<size_t>((step * 53) % 900), 'x'));
 }
 
+// Everything a child wrote to its end of the pipe.
+std::string readAndClose(int fd)
+{
+    std::string written;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        written.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    return written;
+}
+
 [[noreturn]] void saveForever(int pipe)
 {
     LmSenario::deleteInstance();
@@ -59,23 +105,7 @@ void changeEverything(LmSenario& engine, int step)
 
 TEST_F(SaveCrash, EveryInterruptedSaveLoadsAsOneSavedState)
 {
-    writeList({ "mira", "tom", "ann", "lee" });
-    int cidx = 100;
-    for (const char* id : { "mira", "tom", "ann", "lee" })
-        writeScenario(id, "\"cidx\":" + std::to_string(cidx++),
-            R"([{"idx":0,"message":"hello"},{"idx":1,"wall":1,"message":"post"},{"idx":2,"message":"bye","end":1}])");
-    {
-        LmSenario& engine = start();
-        for (const char* id : { "mira", "tom", "ann", "lee" })
-            engine.addFriend(id);
-        run(engine, 5);
-        // Nothing is left to deliver, so a load changes nothing by itself.
-        ASSERT_FALSE(engine.checkAndAdvancedScenario());
-        ASSERT_EQ(_newsfeeds_.size(), 4u);
-        engine.save();
-    }
-    LmSenario::deleteInstance();
-    resetStoryState();
+    writeStory();
     std::string previous = [&] {
         LmSenario& engine = *LmSenario::getInstance();
         engine.initNewsFeedSetting();
@@ -87,7 +117,7 @@ TEST_F(SaveCrash, EveryInterruptedSaveLoadsAsOneSavedState)
 
     std::mt19937 random(20240521);
     std::uniform_int_distribution<int> delayMicros(0, 40000);
-    const int trials = 300;
+    const int trials = g_killTrials;
     int landedOnTheNewState = 0;
     int keptThePreviousState = 0;
     int completedJournals = 0;
@@ -105,12 +135,7 @@ TEST_F(SaveCrash, EveryInterruptedSaveLoadsAsOneSavedState)
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        std::string written;
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0)
-            written.append(buffer, static_cast<size_t>(got));
-        ::close(fds[0]);
+        std::string written = readAndClose(fds[0]);
 
         // The states whose save had begun, in order; a torn last line never started its save.
         std::vector<std::string> begun = { previous };
@@ -145,5 +170,173 @@ TEST_F(SaveCrash, EveryInterruptedSaveLoadsAsOneSavedState)
     EXPECT_GT(keptThePreviousState, 0);
 }
 
+// Fails the file operation numbered failAt (none when -1) and kills the process just before the
+// one numbered killAt (none when -1), counting from 0.
+class FaultPlan final : public SaveDisk::Faults {
+public:
+    FaultPlan(int failAt, int killAt)
+        : m_failAt(failAt)
+        , m_killAt(killAt)
+    {
+    }
+    int before(SaveDisk::Operation operation, std::string_view) override
+    {
+        int number = m_count++;
+        if (number == m_killAt)
+            ::raise(SIGKILL);
+        if (number == m_failAt)
+            return operation == SaveDisk::Operation::Write ? ENOSPC : EIO;
+        return 0;
+    }
+    int count() const { return m_count; }
+
+private:
+    int m_failAt;
+    int m_killAt;
+    int m_count = 0;
+};
+
+struct Outcome {
+    std::string newState;
+    bool finished = false;
+    int operations = 0;
+    bool reported = false;
+};
+
+class SaveFault : public SaveCrash {
+protected:
+    void snapshot()
+    {
+        std::filesystem::copy(data, root + "/snapshot", std::filesystem::copy_options::recursive);
+    }
+    void restoreSnapshot()
+    {
+        std::filesystem::remove_all(data);
+        std::filesystem::copy(root + "/snapshot", data, std::filesystem::copy_options::recursive);
+    }
+    std::string loadedState(bool& broken)
+    {
+        LmSenario& engine = *LmSenario::getInstance();
+        broken = engine.saveBroken;
+        engine.initNewsFeedSetting();
+        std::string key = stateKey(engine);
+        LmSenario::deleteInstance();
+        resetStoryState();
+        return key;
+    }
+
+    // One save in a child process from the saves of the snapshot: every file changes, then the
+    // save runs with the plan's failure and kill.
+    Outcome saveInChild(int failAt, int killAt)
+    {
+        restoreSnapshot();
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            LmSenario& engine = *LmSenario::getInstance();
+            engine.initNewsFeedSetting();
+            changeEverything(engine, 1);
+            std::string line = stateKey(engine) + "\n";
+            (void)!::write(fds[1], line.data(), line.size());
+            bridge.clear();
+            FaultPlan plan(failAt, killAt);
+            SaveDisk::install(&plan);
+            engine.save();
+            SaveDisk::install(nullptr);
+            bool reported = false;
+            for (const auto& call : bridge.callsTo("sendEvent"))
+                reported = reported || std::get<std::string>(call.args[1]) == "CRASH_SAVEDATA";
+            line = std::to_string(plan.count()) + (reported ? " reported\n" : " silent\n");
+            (void)!::write(fds[1], line.data(), line.size());
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::string written = readAndClose(fds[0]);
+        Outcome outcome;
+        size_t first = written.find('\n');
+        outcome.newState = written.substr(0, first);
+        if (first != std::string::npos && first + 1 < written.size()) {
+            outcome.finished = true;
+            outcome.operations = std::atoi(written.c_str() + first + 1);
+            outcome.reported = written.find(" reported", first) != std::string::npos;
+        }
+        return outcome;
+    }
+};
+
+TEST_F(SaveFault, AFailedFileOperationAndThenACrashLeaveOneWholeSave)
+{
+    writeStory();
+    snapshot();
+    bool broken = false;
+    const std::string old = loadedState(broken);
+    ASSERT_FALSE(broken);
+
+    int newStates = 0, oldStates = 0, trials = 0;
+    auto check = [&](const Outcome& outcome, int failAt, int killAt) {
+        ++trials;
+        std::string where = "failure at operation " + std::to_string(failAt) + ", kill at " + std::to_string(killAt);
+        logs.clear();
+        std::string key = loadedState(broken);
+        ASSERT_FALSE(broken) << where;
+        ASSERT_FALSE(outcome.newState.empty()) << where;
+        ASSERT_TRUE(key == old || key == outcome.newState) << where << ": loaded a state that was never saved whole";
+        if (outcome.finished && !outcome.reported) {
+            ASSERT_EQ(key, outcome.newState) << where << ": the save kept the old state and reported nothing";
+        }
+        (key == old ? oldStates : newStates) += 1;
+    };
+
+    // Every failure (and none), each first without a kill, which tells how many operations follow it.
+    const Outcome clean = saveInChild(-1, -1);
+    ASSERT_TRUE(clean.finished);
+    ASSERT_GT(clean.operations, 20);
+    check(clean, -1, -1);
+    std::vector<std::pair<int, int>> plans;
+    for (int failAt = -1; failAt < clean.operations; ++failAt) {
+        Outcome failed = failAt < 0 ? clean : saveInChild(failAt, -1);
+        ASSERT_TRUE(failed.finished);
+        if (failAt >= 0)
+            check(failed, failAt, -1);
+        if (HasFatalFailure())
+            return;
+        for (int killAt = failAt + 1; killAt < failed.operations; ++killAt)
+            plans.emplace_back(failAt, killAt);
+    }
+    // Then the kills after each, spread evenly when there are more than the trials allowed.
+    const size_t kills = std::min(plans.size(), static_cast<size_t>(std::max(g_faultTrials, 1)));
+    for (size_t i = 0; i < kills; ++i) {
+        auto [failAt, killAt] = plans[i * plans.size() / kills];
+        check(saveInChild(failAt, killAt), failAt, killAt);
+        if (HasFatalFailure())
+            return;
+    }
+    std::printf("[ stats    ] %d operations in a save; %d trials of %zu kills after failures: %d loaded the new save, %d the old\n",
+        clean.operations, trials, plans.size(), newStates, oldStates);
+    EXPECT_GT(newStates, 0);
+    EXPECT_GT(oldStates, 0);
+}
+
 } // namespace
 } // namespace qh::test
+
+// --kill-trials=N and --fault-trials=N raise the number of trials.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--kill-trials=", 14) == 0) {
+            qh::test::g_killTrials = std::atoi(argv[i] + 14);
+        } else if (std::strncmp(argv[i], "--fault-trials=", 15) == 0) {
+            qh::test::g_faultTrials = std::atoi(argv[i] + 15);
+        } else {
+            std::fprintf(stderr, "unknown argument %s (use --kill-trials=N, --fault-trials=N)\n", argv[i]);
+            return 2;
+        }
+    }
+    return RUN_ALL_TESTS();
+}

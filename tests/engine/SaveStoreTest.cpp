@@ -1,6 +1,7 @@
 #include "StoryTestSupport.h"
 
 #include "BuildConfig.h"
+#include "engine/SaveDisk.h"
 #include "engine/SaveStore.h"
 #include "foundation/DictionaryText.h"
 #include "platform/core/String.h"
@@ -286,6 +287,77 @@ TEST_F(SaveFiles, AFailedWriteLeavesTheLastCompleteSave)
     EXPECT_EQ(fileBytes("tom.svd.bak"), fileBytes("tom.svd"));
     std::string state = transcript(engine);
     EXPECT_EQ(transcript(restart()), state);
+}
+
+// Fails the first operation of one kind on files whose name ends with a suffix.
+class FailOnce final : public SaveDisk::Faults {
+public:
+    FailOnce(SaveDisk::Operation operation, std::string suffix)
+        : m_operation(operation)
+        , m_suffix(std::move(suffix))
+    {
+    }
+    int before(SaveDisk::Operation operation, std::string_view path) override
+    {
+        if (m_done || operation != m_operation || !path.ends_with(m_suffix))
+            return 0;
+        m_done = true;
+        return operation == SaveDisk::Operation::Write ? ENOSPC : EIO;
+    }
+    bool done() const { return m_done; }
+
+private:
+    SaveDisk::Operation m_operation;
+    std::string m_suffix;
+    bool m_done = false;
+};
+
+TEST_F(SaveFiles, ASaveThatCannotCommitKeepsThePreviousSaveAndReportsIt)
+{
+    using Op = SaveDisk::Operation;
+    const struct {
+        Op operation;
+        const char* suffix;
+        const char* what;
+    } cases[] = {
+        { Op::Open, "save.journal", "the journal cannot be created" },
+        { Op::Write, "save.journal", "the disk fills up while the journal is written" },
+        { Op::Flush, "save.journal", "the journal cannot be flushed" },
+        { Op::Close, "save.journal", "closing the journal fails" },
+        { Op::Flush, "/data/", "the folder's new names cannot be flushed" },
+    };
+    LmSenario* engine = &startStory();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first save of a process also clears away what earlier ones left.
+        engine->save();
+        std::map<std::string, std::string> before;
+        for (const char* name : { "profile.svd", "profile.svd.bak", "mira.svd", "mira.svd.bak" })
+            before[name] = fileBytes(name);
+        engine->getAvatar("mira")->wparam += 1;
+        std::string state = transcript(*engine);
+        bridge.clear();
+        FailOnce fault(c.operation, c.suffix);
+        SaveDisk::install(&fault);
+        engine->save();
+        SaveDisk::install(nullptr);
+        ASSERT_TRUE(fault.done());
+        auto events = bridge.callsTo("sendEvent");
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(events[0].args[1]), "CRASH_SAVEDATA");
+        EXPECT_EQ(std::get<std::string>(events[0].args[2]), "save.journal");
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(fileBytes(name), bytes) << name << " keeps the previous save";
+        for (const auto& file : std::filesystem::directory_iterator(data))
+            EXPECT_EQ(file.path().filename().string().find(".new"), std::string::npos) << file.path();
+
+        // Nothing is lost: the next save writes the state that failed to be saved.
+        bridge.clear();
+        engine->save();
+        EXPECT_TRUE(bridge.callsTo("sendEvent").empty());
+        engine = &restart();
+        EXPECT_EQ(transcript(*engine), state);
+    }
 }
 
 TEST_F(SaveFiles, UnchangedFilesAreNotRewrittenAndTheResultEqualsAFullSave)

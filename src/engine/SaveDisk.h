@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+// Every change a save makes to the disk: creating, writing, flushing and closing files, renaming
+// and removing them. They go through one place so that a test can make any one of them fail, as a
+// full disk or a failing device does, or stop the process just before it.
+class SaveDisk {
+public:
+    enum class Operation { Open, Write, Flush, Close, Rename, Remove };
+
+    // Told of each operation before it runs.
+    class Faults {
+    public:
+        virtual ~Faults() = default;
+        // 0 lets the operation run; an errno value makes it fail with that error instead.
+        virtual int before(Operation operation, std::string_view path) = 0;
+    };
+    // Installs faults (not owned; nullptr removes them).
+    static void install(Faults* faults);
+
+    // A file opened for writing, created or truncated; -1 on failure.
+    static int openForWriting(const std::string& path);
+    // A directory opened for flushing its entries; -1 on failure.
+    static int openDirectory(const std::string& path);
+    // Writes every byte. An injected failure writes half of them first, as a disk that fills up
+    // part way does.
+    static bool writeAll(int fd, std::string_view path, std::string_view bytes);
+    // Flushes the data of a file to the device.
+    static bool flush(int fd, std::string_view path);
+    // Flushes the entries of a directory (names created, renamed or removed) to the device.
+    static bool flushDirectory(int fd, std::string_view path);
+    // Closes the descriptor; false when the close reported an error (the descriptor is gone).
+    static bool close(int fd, std::string_view path);
+    static bool rename(const std::string& from, const std::string& to);
+    // Removes a file; true when it is gone, also when it was not there.
+    static bool remove(const std::string& path);
+};
+
+} // namespace qh
