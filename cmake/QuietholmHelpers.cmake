@@ -10,6 +10,14 @@ if(QH_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QH_SANITIZE_THREAD)
+  if(QH_SANITIZE)
+    message(FATAL_ERROR "QH_SANITIZE_THREAD and QH_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(QH_FUZZ)
   # Coverage for libFuzzer in every library the fuzzers link.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -45,7 +53,7 @@ function(qh_add_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# qh_add_test(name SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds])
+# qh_add_test(name SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds]); label "threads" for suites with threads of their own
 # One GoogleTest executable registered with CTest; tests run with the source tree as a fixture root.
 function(qh_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
@@ -61,6 +69,13 @@ function(qh_add_test name)
     ENVIRONMENT "QH_SOURCE_DIR=${PROJECT_SOURCE_DIR};QH_BINARY_DIR=${PROJECT_BINARY_DIR}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  # Suites labelled "threads" also run under ThreadSanitizer; this target builds just them.
+  if("threads" IN_LIST ARG_LABELS)
+    if(NOT TARGET qh_threaded_tests)
+      add_custom_target(qh_threaded_tests)
+    endif()
+    add_dependencies(qh_threaded_tests ${name})
   endif()
 endfunction()
 
