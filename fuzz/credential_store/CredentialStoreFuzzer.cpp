@@ -7,6 +7,7 @@
 // stored afterwards survives a reload next to the authentic ones.
 #include "FuzzCheck.h"
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/storage/CredentialStore.h"
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <picojson.h>
 #include <sodium.h>
 #include <string>
 
@@ -75,20 +75,15 @@ std::optional<std::string> openSealed(const std::string& sealed)
 // The text entries of an authentic table; nullopt when it is no table (the file is set aside).
 std::optional<std::map<std::string, std::string>> entriesOf(const std::string& plain)
 {
-    try {
-        picojson::value root;
-        if (!picojson::parse(root, plain).empty() || !root.is<picojson::object>())
-            return std::nullopt;
-        std::map<std::string, std::string> entries;
-        for (const auto& [name, value] : root.get<picojson::object>()) {
-            if (value.is<std::string>())
-                entries[name] = value.get<std::string>();
-        }
-        return entries;
-    } catch (const std::exception&) {
-        // A number beyond double range: no table this oracle can describe.
+    picojson::value root;
+    if (!qh::json::OutsideJson::parse(plain, root).empty() || !root.is<picojson::object>())
         return std::nullopt;
+    std::map<std::string, std::string> entries;
+    for (const auto& [name, value] : root.get<picojson::object>()) {
+        if (value.is<std::string>())
+            entries[name] = value.get<std::string>();
     }
+    return entries;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and reload, and a second flush writes the same bytes as the first.
 #include "FuzzCheck.h"
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/storage/SettingsStore.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <picojson.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,18 +40,14 @@ Reading readKey(qh::SettingsStore& store, const std::string& key)
         store.getBoolForKey(key, false) };
 }
 
-// Keys the file names, found by an independent read; the engine's own keys are always probed.
+// Keys the file names, as the store's reader of outside text sees them; the engine's own keys are always probed.
 std::vector<std::string> keysOf(const std::string& bytes)
 {
     std::vector<std::string> keys { "UUID", "LAST_LAUNCH_TIME", "ZAVO_KPI_WRITE_COUNT", "ZAVO_KPI_READ_COUNT", "" };
-    try {
-        picojson::value root;
-        if (picojson::parse(root, bytes).empty() && root.is<picojson::object>()) {
-            for (const auto& entry : root.get<picojson::object>())
-                keys.push_back(entry.first);
-        }
-    } catch (const std::exception&) {
-        // The store itself must cope with what made this throw; the probes still run.
+    picojson::value root;
+    if (qh::json::OutsideJson::parse(bytes, root).empty() && root.is<picojson::object>()) {
+        for (const auto& entry : root.get<picojson::object>())
+            keys.push_back(entry.first);
     }
     return keys;
 }

@@ -1,8 +1,8 @@
 #include "JsonInput.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 
-#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -17,13 +17,7 @@ std::optional<picojson::value> readJsonInput(const std::string& path, const char
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     picojson::value value;
-    std::string error;
-    try {
-        error = picojson::parse(value, text);
-    } catch (const std::exception&) {
-        // picojson throws (with an empty message) on numbers beyond double range.
-        error = "a number is out of range";
-    }
+    std::string error = json::OutsideJson::parse(text, value);
     bool kindOk = root == JsonRoot::Array ? value.is<picojson::array>() : value.is<picojson::object>();
     if (!error.empty() || !kindOk) {
         logLine("ArtGen: %s %s is not a JSON %s; %s", what, path.c_str(), root == JsonRoot::Array ? "array" : "object", consequence);

@@ -1,12 +1,11 @@
 #include "platform/storage/CredentialStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileUtils.h"
 
 #include <cstdio>
-#include <exception>
-#include <picojson.h>
 #include <sodium.h>
 
 namespace qh {
@@ -100,12 +99,7 @@ void CredentialStore::load()
         return;
     }
     picojson::value root;
-    std::string error;
-    try {
-        error = picojson::parse(root, plain.bytes);
-    } catch (const std::exception&) {
-        error = "number out of range"; // picojson throws on numbers beyond double range
-    }
+    std::string error = json::OutsideJson::parse(plain.bytes, root);
     if (!error.empty() || !root.is<picojson::object>()) {
         setAside(dataPath, "holds no credential table");
         return;

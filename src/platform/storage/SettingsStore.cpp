@@ -1,6 +1,7 @@
 #include "platform/storage/SettingsStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileUtils.h"
 
@@ -9,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <picojson.h>
 
 namespace qh {
 
@@ -55,17 +54,14 @@ void SettingsStore::load()
         return; // first start: nothing stored yet
 
     picojson::value root;
-    std::string error;
-    try {
-        error = picojson::parse(root, *text);
-    } catch (const std::exception&) {
-        error = "number out of range"; // picojson throws on numbers beyond double range
-    }
-    if (!error.empty() || !root.is<picojson::object>()) {
+    std::string error = json::OutsideJson::parse(*text, root);
+    if (error.empty() && !root.is<picojson::object>())
+        error = "not an object";
+    if (!error.empty()) {
         // Keep the damaged file for inspection instead of overwriting it at the next flush.
         std::string aside = m_path + ".corrupt";
         bool moved = std::rename(m_path.c_str(), aside.c_str()) == 0;
-        logLine("SettingsStore: %s is not a settings object; starting empty (%s)", m_path.c_str(),
+        logLine("SettingsStore: %s is not a settings object (%s); starting empty (%s)", m_path.c_str(), error.c_str(),
             moved ? "kept as .corrupt" : "could not move it aside");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/storage/LogCapture.h"
 #include "platform/storage/TempDir.h"
+#include "support/NestedJson.h"
 
 #include <filesystem>
 #include <functional>
@@ -83,6 +84,9 @@ TEST_F(CredentialStoreTest, DamagedFilesGiveEmptyValuesAndOneLineWithoutTheSecre
         { "key file lost", [](test::TempDir& d) { std::filesystem::remove(d.file("credentials.key")); } },
         { "other key", [](test::TempDir& d) { d.write("credentials.key", std::string(32, 'k')); } },
         { "number beyond double range", [](test::TempDir& d) { writeSealed(d, R"({"KEY_DEFAULTS_TWITTER_TOKEN":"t","n":1e999})"); } },
+        { "deeply nested table", [](test::TempDir& d) {
+             writeSealed(d, R"({"KEY_DEFAULTS_TWITTER_TOKEN":"t","n":)" + test::nestedJson("{\"a\":", "}", test::kStackBreakingDepth) + "}");
+         } },
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);

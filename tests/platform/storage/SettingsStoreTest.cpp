@@ -2,6 +2,7 @@
 
 #include "platform/storage/LogCapture.h"
 #include "platform/storage/TempDir.h"
+#include "support/NestedJson.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -56,9 +57,11 @@ TEST_F(SettingsStoreTest, HandEditedNumbersAndBoolsAreRead)
 
 TEST_F(SettingsStoreTest, CorruptFileIsSetAsideWithOneLineAndTheStoreStartsEmpty)
 {
-    for (const std::string bytes : { "{\"UUID\": \"abc\"", "[1, 2]", "\x01\x02garbage", "\"just text\"",
-             "{\"UUID\": \"abc\", \"n\": -1e400}" }) {
-        SCOPED_TRACE(bytes);
+    const std::string deep = test::nestedJson("{\"a\":", "}", test::kStackBreakingDepth);
+    for (const std::string& bytes : std::initializer_list<std::string> { "{\"UUID\": \"abc\"", "[1, 2]", "\x01\x02garbage", "\"just text\"",
+             "{\"UUID\": \"abc\", \"n\": -1e400}", "{\"UUID\": \"abc\"} {\"UUID\": \"def\"}",
+             "{\"UUID\": \"abc\", \"deep\": " + deep + "}" }) {
+        SCOPED_TRACE(bytes.substr(0, 60));
         std::filesystem::remove(m_dir.file("settings.json.corrupt"));
         m_dir.write("settings.json", bytes);
         test::LogCapture log;
