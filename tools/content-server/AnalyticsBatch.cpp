@@ -1,8 +1,6 @@
 #include "AnalyticsBatch.h"
 
-#include <algorithm>
-#include <exception>
-#include <picojson.h>
+#include "platform/json/OutsideJson.h"
 
 namespace qh::contentserver {
 
@@ -42,20 +40,6 @@ std::optional<std::string> formDecode(std::string_view text)
     return out;
 }
 
-// The whole text as one JSON value, white space around it allowed: picojson alone stops after
-// the first value (so a second batch glued on would be dropped unseen) and throws on numbers
-// beyond double range.
-bool parseJson(const std::string& text, picojson::value& value)
-{
-    try {
-        std::string error;
-        auto end = picojson::parse(value, text.begin(), text.end(), &error);
-        return error.empty() && std::all_of(end, text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 bool isText(const picojson::object& object, const char* key)
 {
     auto found = object.find(key);
@@ -71,14 +55,16 @@ std::optional<AnalyticsBatch> AnalyticsBatch::parseBody(std::string_view body, s
         error = "body does not start with log=";
         return std::nullopt;
     }
-    std::string payload(body.substr(prefix.size()));
+    std::string_view payload = body.substr(prefix.size());
     // The game sends the JSON as it is; a browser-style form sends it url-encoded. Raw first:
     // an encoded batch starts with "%7B" and never parses as JSON.
     picojson::value root;
-    if (!parseJson(payload, root)) {
-        auto decoded = formDecode(payload);
-        if (!decoded || !parseJson(*decoded, root)) {
-            error = "log is not JSON";
+    std::string reason = json::OutsideJson::parse(payload, root);
+    if (!reason.empty()) {
+        if (auto decoded = formDecode(payload))
+            reason = json::OutsideJson::parse(*decoded, root);
+        if (!reason.empty()) {
+            error = "log is not JSON: " + reason;
             return std::nullopt;
         }
     }

@@ -95,15 +95,32 @@ void ContentServer::installRoutes()
         logLine("content-server: %s %s -> %d (%zu bytes)", request.method.c_str(), request.target.c_str(), response.status,
             response.body.size());
     });
-    m_server.Post("/log.php", [this](const httplib::Request& request, httplib::Response& response) { handleLog(request, response); });
+    // The body is read here, not by the library: its own reading caps form-encoded bodies (what
+    // the game posts) at 8 KiB whatever the payload limit says, and would split them into fields.
+    m_server.Post("/log.php", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+        if (request.is_multipart_form_data()) {
+            sendError(response, 400, "a batch is not a multipart form");
+            return;
+        }
+        std::string body;
+        if (!reader([&](const char* data, size_t length) {
+                body.append(data, length);
+                return true;
+            })) {
+            if (response.status == -1) // over the limit already says 413
+                response.status = 400;
+            return;
+        }
+        handleLog(body, response);
+    });
     m_server.Get("/stats", [this](const httplib::Request&, httplib::Response& response) { handleStats(response); });
     m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleFile(request, response); });
 }
 
-void ContentServer::handleLog(const httplib::Request& request, httplib::Response& response)
+void ContentServer::handleLog(const std::string& body, httplib::Response& response)
 {
     std::string error;
-    auto batch = AnalyticsBatch::parseBody(request.body, error);
+    auto batch = AnalyticsBatch::parseBody(body, error);
     if (!batch) {
         logLine("content-server: refused analytics batch: %s", error.c_str());
         sendError(response, 400, error);
@@ -114,9 +131,9 @@ void ContentServer::handleLog(const httplib::Request& request, httplib::Response
         sendError(response, 500, "could not store the batch");
         return;
     }
-    picojson::object body;
-    body.emplace("stored", picojson::value(static_cast<double>(batch->events.size())));
-    response.set_content(picojson::value(body).serialize(), "application/json");
+    picojson::object answer;
+    answer.emplace("stored", picojson::value(static_cast<double>(batch->events.size())));
+    response.set_content(picojson::value(answer).serialize(), "application/json");
 }
 
 void ContentServer::handleStats(httplib::Response& response)

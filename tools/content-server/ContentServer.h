@@ -26,7 +26,7 @@ public:
 private:
     void installRoutes();
     bool shouldFail();
-    void handleLog(const httplib::Request& request, httplib::Response& response);
+    void handleLog(const std::string& body, httplib::Response& response);
     void handleStats(httplib::Response& response);
     void handleFile(const httplib::Request& request, httplib::Response& response);
 

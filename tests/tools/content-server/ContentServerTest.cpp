@@ -1,12 +1,13 @@
+#include "EventDatabase.h"
 #include "RawHttp.h"
 #include "ServerProcess.h"
+#include "support/NestedJson.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <picojson.h>
-#include <sqlite3.h>
 
 namespace qh {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::rawGet;
 using test::ServerProcess;
+using test::column;
 
 const std::string kSecret = "outside-the-root-do-not-serve";
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
@@ -41,23 +43,6 @@ std::string formEncode(const std::string& text)
             out += { '%', hex[c >> 4], hex[c & 15] };
     }
     return out;
-}
-
-// Column 0 of every row of a query, read straight from the collector's database.
-std::vector<std::string> column(const std::string& database, const char* sql)
-{
-    std::vector<std::string> values;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return values;
 }
 
 class ContentServerTest : public ::testing::Test {
@@ -254,6 +239,32 @@ TEST_F(ContentServerTest, RefusesMalformedBatchesAndStoresNothingOfThem)
     picojson::value counts = stats(server->port());
     EXPECT_EQ(counts.get("batches").get<double>(), 0);
     EXPECT_EQ(counts.get("events").get<double>(), 0);
+}
+
+TEST_F(ContentServerTest, RefusesDeeplyNestedBatchesAndKeepsServing)
+{
+    auto server = start();
+    httplib::Client client("127.0.0.1", server->port());
+    const std::string objects = test::nestedJson("{\"a\":", "}", test::kStackBreakingDepth);
+    const std::string bodies[] = {
+        "log=" + objects,
+        "log=" + test::nestedJson("[", "]", test::kStackBreakingDepth),
+        "log=" + formEncode(test::nestedJson("{\"a\":", "}", test::kStackBreakingDepth / 4)),
+        gameBatch("u", { R"({"action":"Event","date":1,"deep":)" + objects + "}" }),
+    };
+    for (const char* type : { "text/plain", "application/x-www-form-urlencoded" }) {
+        for (const auto& body : bodies) {
+            SCOPED_TRACE(std::string(type) + " " + body.substr(0, 40));
+            auto result = client.Post("/log.php", body, type);
+            ASSERT_TRUE(result) << "the collector stopped answering";
+            EXPECT_EQ(result->status, 400);
+            EXPECT_NE(result->body.find("nested deeper than"), std::string::npos) << result->body.substr(0, 200);
+        }
+    }
+    picojson::value counts = stats(server->port());
+    ASSERT_TRUE(counts.is<picojson::object>());
+    EXPECT_EQ(counts.get("events").get<double>(), 0);
+    EXPECT_EQ(server->stop(), 0);
 }
 
 TEST_F(ContentServerTest, DelayAndFailureFlagsShapeEveryAnswer)

@@ -1,7 +1,13 @@
+#include "EventDatabase.h"
 #include "ServerProcess.h"
 
+#include "analytics/KPIManager.h"
+#include "platform/core/Clock.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/net/HttpClient.h"
+#include "platform/storage/FileUtils.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/storage/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -71,6 +77,87 @@ TEST(GameClientAgainstContentServer, AFlakyServerIsSeenAsAFailedUpload)
     EXPECT_EQ(response.statusCode, 503);
     server.stop();
     std::filesystem::remove(log);
+}
+
+// A long play session through the game's own analytics queue and HTTP client: hundreds of
+// events, riddle answers typed at length in Japanese, so most batches are well over 8 KiB.
+TEST(GameClientAgainstContentServer, KPIManagerUploadsEveryBatchOfALongSession)
+{
+    test::TempDir dir;
+    std::string database = dir.file("events.sqlite");
+    test::ServerProcess server({ "--port", "0", "--root", std::string(QH_SOURCE_ROOT) + "/content/server", "--db", database },
+        dir.file("server.log"));
+    ASSERT_GT(server.port(), 0);
+    FileUtils::instance().setWritablePath(dir.path() + "/");
+    SettingsStore::instance().setFilePath(dir.file("settings.json"));
+    VirtualClock clock(1700000000);
+    ScopedClock scopedClock(clock);
+    KPIManager& kpi = KPIManager::sharedInstance();
+    kpi.resetForTesting();
+    kpi.setEndpoint("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+    kpi.init("device-7");
+
+    const std::string answer = "\xe7\x81\xaf\xe5\x8f\xb0\xe3\x81\xae\xe4\xb8\x8b\xe3\x81\xa7 a+b=c & 100% ";
+    std::string longAnswer;
+    for (int i = 0; i < 24; ++i)
+        longAnswer += answer;
+    size_t largest = 0; // of the batch files, each seen as it is written
+    auto noteNewestBatch = [&] {
+        int newest = SettingsStore::instance().getIntegerForKey(KPIManager::kWriteCountKey) - 1;
+        std::error_code ignored;
+        if (newest >= 0 && std::filesystem::exists(KPIManager::batchFilePath(newest)))
+            largest = std::max<size_t>(largest, std::filesystem::file_size(KPIManager::batchFilePath(newest), ignored));
+    };
+    int events = 0, riddles = 0;
+    kpi.sendMake();
+    ++events;
+    for (int i = 0; i < 400; ++i) {
+        clock.advance(7);
+        if (i % 2 == 0) {
+            kpi.sendRiddle("riddle-" + std::to_string(i), i % 6 == 0, longAnswer + std::to_string(i));
+            ++riddles;
+        } else if (i % 5 == 0) {
+            kpi.sendSelect("chat/" + std::to_string(i), "\xe3\x81\xaf\xe3\x81\x84");
+        } else {
+            kpi.sendPage("/personal/Aki", "");
+        }
+        ++events;
+        noteNewestBatch();
+        if (i % 97 == 96) {
+            kpi.enterBackground();
+            kpi.enterForeground();
+        }
+        MainThreadQueue::instance().drain(); // completions arrive as the session goes on
+    }
+    kpi.sendProgress(3, "bo");
+    ++events;
+
+    EXPECT_GT(largest, 8192u);
+    // One file per send, as the game's triggers would go on doing.
+    for (int round = 0; round < 100 && (kpi.isSending() || SettingsStore::instance().getIntegerForKey(KPIManager::kReadCountKey)
+                                                             < SettingsStore::instance().getIntegerForKey(KPIManager::kWriteCountKey));
+         ++round) {
+        HttpClient::instance().waitForIdle();
+        MainThreadQueue::instance().drain();
+        kpi.send();
+    }
+    EXPECT_EQ(SettingsStore::instance().getIntegerForKey(KPIManager::kReadCountKey),
+        SettingsStore::instance().getIntegerForKey(KPIManager::kWriteCountKey));
+
+    HttpRequest stats;
+    stats.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/stats";
+    HttpResponse response = fetch(stats);
+    picojson::value parsed;
+    ASSERT_EQ(picojson::parse(parsed, std::string(response.body.begin(), response.body.end())), "");
+    EXPECT_EQ(parsed.get("events").get<double>(), events);
+    EXPECT_EQ(parsed.get("types").get("riddle").get<double>(), riddles);
+    server.stop();
+    auto stored = test::column(database, "SELECT json FROM events WHERE json LIKE '%riddle-398%'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0].find(longAnswer + "398"), std::string::npos);
+
+    kpi.resetForTesting();
+    SettingsStore::instance().setFilePath("");
 }
 
 } // namespace
