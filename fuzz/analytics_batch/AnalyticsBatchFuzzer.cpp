@@ -1,8 +1,10 @@
 // Arbitrary bytes as the body of an analytics upload. The collector must refuse or accept it
 // without throwing; an accepted body is one whole batch, its events read back from their stored
-// JSON as parsed, and the same batch sent url-encoded, as a browser form would, reads the same.
+// JSON as parsed (broken UTF-8 repaired), and the same batch sent url-encoded, as a browser form
+// would, reads the same.
 #include "FuzzCheck.h"
 #include "AnalyticsBatch.h"
+#include "platform/text/Utf8Decoder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -106,10 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             whole = parseWhole(*decoded);
     }
     check(whole && whole->is<picojson::object>());
-    check(whole->get("uuid").get<std::string>() == batch->uuid);
+    // Texts are kept as sent, each broken UTF-8 sequence replaced: nothing stored is invalid JSON.
+    check(qh::Utf8Decoder::repaired(whole->get("uuid").get<std::string>()) == batch->uuid);
     check(whole->get("data").get<picojson::array>().size() == batch->events.size());
 
     for (const auto& event : batch->events) {
+        check(qh::Utf8Decoder::isWellFormed(event.json));
         std::optional<picojson::value> stored = parseWhole(event.json);
         check(stored && stored->is<picojson::object>());
         check(stored->get("action").get<std::string>() == event.action);

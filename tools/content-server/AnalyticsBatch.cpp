@@ -1,6 +1,7 @@
 #include "AnalyticsBatch.h"
 
 #include "platform/json/OutsideJson.h"
+#include "platform/text/Utf8Decoder.h"
 
 namespace qh::contentserver {
 
@@ -40,6 +41,39 @@ std::optional<std::string> formDecode(std::string_view text)
     return out;
 }
 
+size_t repairText(picojson::value& value)
+{
+    if (value.is<std::string>()) {
+        std::string& text = value.get<std::string>();
+        if (Utf8Decoder::isWellFormed(text))
+            return 0;
+        text = Utf8Decoder::repaired(text);
+        return 1;
+    }
+    size_t repaired = 0;
+    if (value.is<picojson::array>()) {
+        for (auto& element : value.get<picojson::array>())
+            repaired += repairText(element);
+    } else if (value.is<picojson::object>()) {
+        auto& object = value.get<picojson::object>();
+        bool namesBroken = false;
+        for (auto& [name, element] : object) {
+            repaired += repairText(element);
+            namesBroken |= !Utf8Decoder::isWellFormed(name);
+        }
+        if (namesBroken) {
+            picojson::object renamed;
+            for (auto& [name, element] : object) {
+                bool broken = !Utf8Decoder::isWellFormed(name);
+                repaired += broken;
+                renamed.emplace(broken ? Utf8Decoder::repaired(name) : name, std::move(element));
+            }
+            object = std::move(renamed);
+        }
+    }
+    return repaired;
+}
+
 bool isText(const picojson::object& object, const char* key)
 {
     auto found = object.find(key);
@@ -72,6 +106,7 @@ std::optional<AnalyticsBatch> AnalyticsBatch::parseBody(std::string_view body, s
         error = "batch is not an object";
         return std::nullopt;
     }
+    size_t repairedTexts = repairText(root); // nesting is bounded above, so is this recursion
     const auto& object = root.get<picojson::object>();
     for (const char* key : { "uuid", "title_id", "platform" }) {
         if (!isText(object, key)) {
@@ -85,6 +120,7 @@ std::optional<AnalyticsBatch> AnalyticsBatch::parseBody(std::string_view body, s
         return std::nullopt;
     }
     AnalyticsBatch batch;
+    batch.repairedTexts = repairedTexts;
     batch.uuid = object.at("uuid").get<std::string>();
     batch.titleId = object.at("title_id").get<std::string>();
     batch.platform = object.at("platform").get<std::string>();

@@ -20,6 +20,9 @@ struct AnalyticsBatch {
     std::string titleId;
     std::string platform;
     std::vector<Event> events;
+    // Texts (names and values) that were not well-formed UTF-8 and are kept with U+FFFD in place
+    // of each broken sequence, so nothing stored or echoed is invalid JSON.
+    size_t repairedTexts = 0;
 
     // Nothing, with the reason in error, unless the whole body is a well-formed batch.
     static std::optional<AnalyticsBatch> parseBody(std::string_view body, std::string& error);

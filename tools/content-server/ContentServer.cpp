@@ -126,6 +126,9 @@ void ContentServer::handleLog(const std::string& body, httplib::Response& respon
         sendError(response, 400, error);
         return;
     }
+    if (batch->repairedTexts > 0)
+        logLine("content-server: %zu texts of a batch were not UTF-8; stored with U+FFFD in place of the broken bytes",
+            batch->repairedTexts);
     if (!m_events.store(*batch, unixNow(), error)) {
         logLine("content-server: could not store a batch: %s", error.c_str());
         sendError(response, 500, "could not store the batch");

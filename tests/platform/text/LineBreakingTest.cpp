@@ -139,6 +139,7 @@ TEST(Utf8Decoding, IllFormedSequencesBecomeReplacementCharacters)
     struct Case {
         std::string bytes;
         std::u32string expected;
+        bool wellFormed = false;
     };
     const Case cases[] = {
         { "a\xff" "b", U"a\uFFFDb" },
@@ -148,7 +149,8 @@ TEST(Utf8Decoding, IllFormedSequencesBecomeReplacementCharacters)
         { "\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD" }, // above U+10FFFF
         { "\xf0\x9f\x98", U"\uFFFD" },
         { "\x80\x80", U"\uFFFD\uFFFD" },
-        { "\xe3\x81\x82\xf0\x9f\x98\x80", U"\u3042\U0001F600" },
+        { "\xe3\x81\x82\xf0\x9f\x98\x80", U"\u3042\U0001F600", true },
+        { "\xef\xbf\xbd", U"\uFFFD", true }, // a replacement character written as such
     };
     for (const Case& c : cases) {
         std::vector<char32_t> decoded;
@@ -157,6 +159,16 @@ TEST(Utf8Decoding, IllFormedSequencesBecomeReplacementCharacters)
         EXPECT_EQ(std::u32string(decoded.begin(), decoded.end()), c.expected) << c.bytes;
         EXPECT_EQ(offsets.size(), decoded.size() + 1);
         EXPECT_EQ(offsets.back(), c.bytes.size());
+        // Repairing writes out what decoding reads.
+        EXPECT_EQ(Utf8Decoder::isWellFormed(c.bytes), c.wellFormed) << c.bytes;
+        std::string repaired = Utf8Decoder::repaired(c.bytes);
+        EXPECT_TRUE(Utf8Decoder::isWellFormed(repaired));
+        std::vector<char32_t> again;
+        Utf8Decoder::decode(repaired, again);
+        EXPECT_EQ(again, decoded);
+        if (c.wellFormed) {
+            EXPECT_EQ(repaired, c.bytes);
+        }
     }
 }
 

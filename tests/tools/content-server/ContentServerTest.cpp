@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <picojson.h>
+#include <unicode/ustring.h>
 
 namespace qh {
 namespace {
@@ -43,6 +44,15 @@ std::string formEncode(const std::string& text)
             out += { '%', hex[c >> 4], hex[c & 15] };
     }
     return out;
+}
+
+// Checked by ICU, independently of the collector's own decoder.
+bool isUtf8(const std::string& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
 }
 
 class ContentServerTest : public ::testing::Test {
@@ -239,6 +249,40 @@ TEST_F(ContentServerTest, RefusesMalformedBatchesAndStoresNothingOfThem)
     picojson::value counts = stats(server->port());
     EXPECT_EQ(counts.get("batches").get<double>(), 0);
     EXPECT_EQ(counts.get("events").get<double>(), 0);
+}
+
+TEST_F(ContentServerTest, StoresAndEchoesBrokenUtf8AsValidJson)
+{
+    auto server = start();
+    httplib::Client client("127.0.0.1", server->port());
+    // A stray byte, a cut sequence, an encoded surrogate and an overlong slash, in names and values.
+    std::string body = "log={\"data\":[{\"action\":\"Ev\xc3(\",\"date\":1,\"type\":\"page\xff\"},"
+                       "{\"action\":\"Event\",\"answer\":\"\xed\xa0\x80\xc0\xaf\xe8\xac\x8e\",\"date\":2,\"k\xfe\":1,\"type\":\"riddle\"}],"
+                       "\"platform\":\"1\",\"title_id\":\"501\",\"uuid\":\"dev\x80\"}";
+    auto posted = client.Post("/log.php", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 200) << posted->body;
+
+    auto result = client.Get("/stats");
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(isUtf8(result->body)) << result->body;
+    picojson::value counts;
+    ASSERT_EQ(picojson::parse(counts, result->body), "");
+    EXPECT_EQ(count(counts, "types", "page\xef\xbf\xbd"), 1);
+    EXPECT_EQ(count(counts, "actions", "Ev\xef\xbf\xbd("), 1);
+    server->stop();
+
+    std::string database = m_dir + "/events.sqlite";
+    for (const char* sql : { "SELECT json FROM events", "SELECT type FROM events", "SELECT uuid FROM batches" }) {
+        for (const auto& value : column(database, sql)) {
+            SCOPED_TRACE(value);
+            EXPECT_TRUE(isUtf8(value));
+        }
+    }
+    auto riddle = column(database, "SELECT json FROM events WHERE type = 'riddle'");
+    ASSERT_EQ(riddle.size(), 1u);
+    EXPECT_NE(riddle[0].find("\xe8\xac\x8e"), std::string::npos) << riddle[0]; // the well-formed part is kept
+    EXPECT_NE(server->stderrText().find("not UTF-8"), std::string::npos);
 }
 
 TEST_F(ContentServerTest, RefusesDeeplyNestedBatchesAndKeepsServing)
