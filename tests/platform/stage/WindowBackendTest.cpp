@@ -6,6 +6,7 @@
 #include "platform/stage/EditBox.h"
 #include "platform/stage/backends/SdlWindowBackend.h"
 
+#include <X11/Xlib.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -39,7 +40,9 @@ public:
             std::string fd = std::to_string(fds[1]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            // -noreset: by default the server resets when its last client leaves, and a test that
+            // connects during the reset finds no display.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                 static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -168,6 +171,24 @@ TEST_F(WindowBackendTest, MouseActsAsATouchAndKeysReachTheEditBox)
     EXPECT_EQ(box->text(), "謎");
     EXPECT_FALSE(box->isEditing());
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+// Each window test connects to the display and disconnects at its end. The next must find the
+// display ready, also right after the last client went away (when an X server resets).
+TEST_F(WindowBackendTest, TheDisplayAcceptsEveryConnectionRightAfterTheLastOneClosed)
+{
+    director().setBackend(nullptr); // this process's own connection closes
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            ++refused;
+            continue;
+        }
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+    EXPECT_EQ(refused, 0);
 }
 
 TEST(AudioDevice, PausesAndResumesTheOutput)
