@@ -175,6 +175,9 @@ private:
     bool labelGateHolds(const LmMessage& message) const;
     bool eventGateHolds(const LmAvatar& avatar, const LmMessage& message) const;
     bool applyOnce(LmAvatar& avatar, int32_t idx, int32_t when);
+    // The channel armed with a message whose event gate failed at delivery, when the message
+    // delivered instead lies on the other channel.
+    void idleSkippedChannel(LmAvatar& avatar, int32_t skipped, bool deliveredOnWall);
     void deliverWall(LmAvatar& avatar, const LmMessage& message, const RefPtr<LmNewsFeed>& entry);
     void deliverPrivate(LmAvatar& avatar, const LmMessage& message, const RefPtr<LmNewsFeed>& entry);
     void continueAfterDelivery(LmAvatar& avatar, const LmMessage& message);

@@ -66,8 +66,21 @@ void LmSenario::startScenario(std::string_view id)
     RefPtr<LmAvatar> avatar = getAvatar(id);
     if (!avatar || avatar->messages.empty())
         return;
+    // Started already (opened through a check, then shared or befriended): the armed entry keeps
+    // its due time and the notification scheduled for it.
+    const bool wallArmed = avatar->nextwallid != -1 && avatar->nextwallid != avatar->lastwallid;
+    const bool privateArmed = avatar->nextmsgid != -1 && avatar->nextmsgid != avatar->lastmsgid;
+    if (wallArmed || privateArmed)
+        return;
     const LmMessage& first = *avatar->messages.front();
-    preParateNextScenario(*avatar, first.idx, first.wall ? avatar->nextwalltime : avatar->nextposttime);
+    // Until the channel has delivered, its due-time field holds the profile's wait; after that it
+    // holds a time, of which only what is still ahead is left to wait.
+    const int32_t field = first.wall ? avatar->nextwalltime : avatar->nextposttime;
+    const bool delivered = (first.wall ? avatar->lastwallid : avatar->lastmsgid) != -1;
+    int32_t delay = field;
+    if (delivered)
+        delay = static_cast<int32_t>(std::max<long long>(0, static_cast<long long>(field) - Clock::current().now()));
+    preParateNextScenario(*avatar, first.idx, delay);
 }
 
 LmMessage* LmSenario::getNextLmMessage(LmAvatar& avatar, int32_t idx)
@@ -127,6 +140,7 @@ void LmSenario::applyNextScenario(std::string_view id, int32_t idx, int32_t when
 
 bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
 {
+    const int32_t requested = idx;
     RefPtr<LmMessage> message;
     for (;;) {
         message = avatar.getMessage(idx);
@@ -141,6 +155,8 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
     }
     if (!labelGateHolds(*message))
         return false;
+    if (idx != requested)
+        idleSkippedChannel(avatar, requested, message->wall);
 
     if (!avatar.isFriend) {
         avatar.isFriend = true;
@@ -184,6 +200,21 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
     }
     continueAfterDelivery(avatar, *message);
     return true;
+}
+
+void LmSenario::idleSkippedChannel(LmAvatar& avatar, int32_t skipped, bool deliveredOnWall)
+{
+    // Delivery settles the channel of the message it delivers. A message on the other channel,
+    // delivered because the one armed there failed its event gate, leaves that channel armed with
+    // the skipped message, and every later check would deliver the fallback again: the channel
+    // has nothing left to deliver and goes idle.
+    const LmMessage* message = avatar.getMessage(skipped);
+    if (!message || message->wall == deliveredOnWall)
+        return;
+    if (message->wall && avatar.nextwallid == skipped)
+        avatar.nextwallid = avatar.lastwallid;
+    else if (!message->wall && avatar.nextmsgid == skipped)
+        avatar.nextmsgid = avatar.lastmsgid;
 }
 
 void LmSenario::deliverWall(LmAvatar& avatar, const LmMessage& message, const RefPtr<LmNewsFeed>& entry)

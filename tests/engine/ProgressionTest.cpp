@@ -3,6 +3,8 @@
 #include "engine/LabelFlags.h"
 #include "platform/core/String.h"
 
+#include <functional>
+
 namespace qh::test {
 namespace {
 
@@ -150,6 +152,65 @@ INSTANTIATE_TEST_SUITE_P(Progression, Gates,
         GateCase { "sum_holds", R"({"idx":1,"message":"gated","end":1,"event":["both","gt",3]})", {}, 2, 1, { 0, 1 } },
         GateCase { "event_fails_nothing_after_last", R"({"idx":1,"message":"gated","event":["wparam","gt",9]})", {}, 0, 0, { 0 } }),
     [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Progression, AGateThatFailsAtDeliveryDeliversItsFallbackOnce)
+{
+    writeList({ "mira", "tom" });
+    // Armed while mira's counter is 0; tom's points close the gate before it falls due.
+    writeScenario("mira", "", R"([
+        {"idx":0,"message":"hi","wait":30},
+        {"idx":1,"message":"you kept quiet","event":["mparam","lt",0]},
+        {"idx":2,"wall":1,"message":"the fallback post","end":1}])");
+    writeScenario("tom", "", R"([{"idx":0,"message":"points for mira","e_point":5,"e_point_target":"mira","end":1}])");
+    LmSenario& engine = start();
+    engine.startScenario("mira");
+    run(engine, 1);
+    ASSERT_EQ(mira(engine).nextmsgid, 1);
+    engine.startScenario("tom");
+    run(engine, 1);
+    ASSERT_EQ(mira(engine).mparam, 5);
+
+    run(engine, 40);
+    EXPECT_EQ(wallIds(), (std::vector<std::string> { "mira:2" })) << "delivered once, not at every check";
+    EXPECT_EQ(_feedNum_, 1);
+    EXPECT_EQ(privateIds(mira(engine)), (std::vector<int> { 0 }));
+    EXPECT_EQ(mira(engine).lastmsgid, mira(engine).nextmsgid) << "the private channel is idle, not armed with the skipped message";
+    engine.save();
+    LmSenario& again = restart();
+    run(again, 5);
+    EXPECT_EQ(wallIds(), (std::vector<std::string> { "mira:2" }));
+}
+
+// Opened through a check (armed, still pending), then started again.
+TEST_F(Progression, StartingAnArmedCharacterAgainKeepsItsFirstMessage)
+{
+    const struct {
+        const char* how;
+        std::function<void(LmSenario&)> startAgain;
+    } cases[] = {
+        { "sharing", [](LmSenario& engine) { engine.share(); } },
+        { "accepting the request", [](LmSenario& engine) { engine.becomeFriend(0); } },
+        { "logging in", [](LmSenario& engine) { engine.addFriend("mira"); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        writeMira(R"("cidx":101,"chf":1,"fg":[50],"wait":20)", R"([{"idx":0,"message":"hello","end":1}])");
+        LmSenario& engine = restart();
+        engine.setLabelFlag(50);
+        ASSERT_TRUE(engine.checkOpenScenario("mira"));
+        ASSERT_TRUE(mira(engine).pending);
+        clock.advance(5);
+        bridge.clear();
+        c.startAgain(engine);
+        EXPECT_EQ(mira(engine).nextposttime, kStart + 20) << "the due time stays";
+        EXPECT_TRUE(notificationTexts().empty()) << "its notification was scheduled when it was armed";
+        run(engine, 15);
+        EXPECT_EQ(privateIds(mira(engine)), (std::vector<int> { 0 }));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        clock.set(kStart);
+    }
+}
 
 TEST_F(Progression, SilentInvisibleAndHintMessages)
 {
