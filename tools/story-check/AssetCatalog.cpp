@@ -1,11 +1,12 @@
 #include "AssetCatalog.h"
 
 #include "JsonFields.h"
+#include "ScenarioKeys.h"
 #include "StoryLoader.h"
+#include "Suggestion.h"
 #include "TextRules.h"
 
-#include <picojson.h>
-
+#include <algorithm>
 #include <regex>
 
 namespace qh::storycheck {
@@ -26,6 +27,11 @@ bool isAtlas(const std::string& name)
 {
     static const std::regex atlas("parts[1-4]\\.png");
     return std::regex_match(name, atlas);
+}
+
+SourcePos start()
+{
+    return SourcePos{1, 1};
 }
 
 } // namespace
@@ -49,7 +55,15 @@ void AssetCatalog::load()
 
 bool AssetCatalog::imageKnown(const std::string& name) const
 {
-    return m_art.count(name) || m_drawn.count(name) || isAtlas(name);
+    return m_manifestBroken || m_art.count(name) || m_drawn.count(name) || isAtlas(name);
+}
+
+std::optional<std::string> AssetCatalog::closestImage(const std::string& name) const
+{
+    std::vector<std::string> names(m_drawn.begin(), m_drawn.end());
+    for (const auto& [file, entry] : m_art)
+        names.push_back(file);
+    return closestMatch(name, names);
 }
 
 const ArtEntry* AssetCatalog::art(const std::string& name) const
@@ -70,26 +84,35 @@ void AssetCatalog::loadArtManifest()
 {
     std::error_code ec;
     if (!fs::is_regular_file(m_artManifest, ec)) {
-        m_report.warning(m_artFile, "", "artwork manifest is missing; only images under GameImages count");
+        m_report.add(Code::MissingManifest, m_artFile, {}, "", "artwork manifest is missing; only images under GameImages count");
         return;
     }
-    std::optional<picojson::value> root = parseJsonFile(m_artManifest, m_artFile, m_report);
-    if (!root)
+    std::unique_ptr<SourceText> source = loadJsonFile(m_artManifest, m_artFile, m_report);
+    if (!source) {
+        m_manifestBroken = true;
         return;
-    if (!root->is<picojson::array>()) {
-        m_report.error(m_artFile, "", "must be a JSON array of artwork entries");
+    }
+    const json::Node& root = source->document().root();
+    if (!root.isArray()) {
+        m_report.add(Code::WrongType, m_artFile, start(), "", std::string("must be a JSON array of artwork entries, not ") + kindName(root));
+        m_manifestBroken = true;
         return;
     }
     static const std::regex colour("#[0-9a-fA-F]{6}");
     size_t n = 0;
-    for (const picojson::value& v : root->get<picojson::array>()) {
+    SourcePos rootPos = source->valueOf(root);
+    for (const json::Node& v : root.children()) {
         std::string where = "entry " + std::to_string(n++);
-        if (!v.is<picojson::object>()) {
-            m_report.error(m_artFile, where, "an artwork entry must be a JSON object");
+        SourcePos at = source->valueOf(v);
+        if (!at.known())
+            at = rootPos;
+        if (!v.isObject()) {
+            m_report.add(Code::WrongType, m_artFile, at, where, std::string("an artwork entry must be a JSON object, not ") + kindName(v));
             continue;
         }
-        JsonFields f(v.get<picojson::object>(), m_artFile, where, m_report);
+        JsonFields f(v, *source, where, m_report, keys::kArtEntry, nullptr, at);
         ArtEntry e;
+        e.pos = at;
         e.file = f.text("file");
         e.kind = f.text("kind");
         e.dir = f.text("dir");
@@ -101,26 +124,29 @@ void AssetCatalog::loadArtManifest()
         f.reportUnknownKeys();
         if (!e.file.empty())
             where = e.file;
+        auto bad = [&](const char* key, const std::string& text) { m_report.add(Code::BadArtEntry, m_artFile, f.valuePos(key), where, text); };
         if (e.file.empty() || e.file.find('/') != std::string::npos)
-            m_report.error(m_artFile, where, "\"file\" must be a plain file name");
-        if (std::find(std::begin(kArtKinds), std::end(kArtKinds), e.kind) == std::end(kArtKinds))
-            m_report.error(m_artFile, where, "unknown kind \"" + e.kind + "\"");
+            bad("file", "\"file\" must be a plain file name");
+        if (std::find(std::begin(kArtKinds), std::end(kArtKinds), e.kind) == std::end(kArtKinds)) {
+            std::vector<std::string_view> kinds(std::begin(kArtKinds), std::end(kArtKinds));
+            bad("kind", "unknown kind " + inQuotes(e.kind) + didYouMean(closestMatch(e.kind, kinds)));
+        }
         if (e.width <= 0 || e.height <= 0)
-            m_report.error(m_artFile, where, "width and height must be positive");
+            bad("width", "width and height must be positive");
         if ((e.kind == "icon" || e.kind == "gaya_icon") && e.width != e.height)
-            m_report.error(m_artFile, where, "icons must be square");
+            bad("width", "icons must be square");
         if (e.kind == "photo" && !((e.width == 450 && e.height == 300) || (e.width == 300 && e.height == 450)))
-            m_report.error(m_artFile, where, "photos are 450x300 (landscape) or 300x450 (portrait)");
+            bad("width", "photos are 450x300 (landscape) or 300x450 (portrait)");
         if (palette.empty())
-            m_report.warning(m_artFile, where, "no palette given");
+            m_report.add(Code::ArtNoPalette, m_artFile, at, where, "no palette given");
         for (const std::string& c : palette) {
             if (!std::regex_match(c, colour))
-                m_report.error(m_artFile, where, "palette colour \"" + c + "\" is not #rrggbb");
+                bad("palette", "palette colour " + inQuotes(c) + " is not #rrggbb");
         }
         if (subject.empty())
-            m_report.error(m_artFile, where, "\"subject\" tells the artist what to draw and must not be empty");
-        if (!m_art.emplace(e.file, e).second)
-            m_report.error(m_artFile, where, "listed twice");
+            bad("subject", "\"subject\" tells the artist what to draw and must not be empty");
+        if (auto [it, fresh] = m_art.emplace(e.file, e); !fresh)
+            bad("file", "listed twice (first on line " + std::to_string(it->second.pos.line) + ")");
     }
 }
 
@@ -139,30 +165,37 @@ void AssetCatalog::loadPhotoHeights()
 {
     fs::path path = findContentFile(m_contentDir, "imginfo.json");
     if (path.empty()) {
-        m_report.error(m_imginfoFile, "", "photo height table is missing; every photo would get height 450");
+        m_report.add(Code::MissingFile, m_imginfoFile, {}, "", "photo height table is missing; every photo would get height 450");
         return;
     }
     m_imginfoFile = relativeName(m_contentDir, path);
-    std::optional<picojson::value> root = parseJsonFile(path, m_imginfoFile, m_report);
-    if (!root)
+    std::unique_ptr<SourceText> source = loadJsonFile(path, m_imginfoFile, m_report);
+    if (!source)
         return;
-    if (!root->is<picojson::object>()) {
-        m_report.error(m_imginfoFile, "", "must be an object with the lists \"300\" and \"450\"");
+    const json::Node& root = source->document().root();
+    if (!root.isObject()) {
+        m_report.add(Code::WrongType, m_imginfoFile, start(), "", std::string("must be an object with the lists \"300\" and \"450\", not ") + kindName(root));
         return;
     }
-    JsonFields f(root->get<picojson::object>(), m_imginfoFile, "", m_report);
+    m_photoHeightsUsable = true;
+    JsonFields f(root, *source, "", m_report, keys::kPhotoHeights, nullptr, start());
     for (int height : {300, 450}) {
         std::string key = std::to_string(height);
-        for (const std::string& photo : f.texts(key)) {
+        const json::Node* list = f.raw(key);
+        std::vector<std::string> photos = f.texts(key);
+        for (size_t i = 0; i < photos.size(); ++i) {
+            const std::string& photo = photos[i];
+            SourcePos pos = f.elementPos(key, *list->at(i));
             // The engine reads "450" second, so a name in both lists ends up 450 high.
             if (m_photoHeight.count(photo) && m_photoHeight[photo] != height)
-                m_report.warning(m_imginfoFile, key, "\"" + photo + "\" is listed under both heights; 450 wins");
+                m_report.add(Code::PhotoHeightMismatch, m_imginfoFile, pos, key, inQuotes(photo) + " is listed under both heights; 450 wins");
             m_photoHeight[photo] = height;
             if (!imageKnown(photo))
-                m_report.error(m_imginfoFile, key, "photo \"" + photo + "\" is neither in the artwork manifest nor drawn");
+                m_report.add(Code::UnknownImage, m_imginfoFile, pos, key, "photo " + inQuotes(photo) + " is neither in the artwork manifest nor drawn"
+                        + didYouMean(closestImage(photo)));
             const ArtEntry* a = art(photo);
             if (a && a->kind == "photo" && a->height != height)
-                m_report.error(m_imginfoFile, key, "photo \"" + photo + "\" is " + std::to_string(a->width) + "x"
+                m_report.add(Code::PhotoHeightMismatch, m_imginfoFile, pos, key, "photo " + inQuotes(photo) + " is " + std::to_string(a->width) + "x"
                         + std::to_string(a->height) + " in the artwork manifest but listed as " + key + " high");
             markUsed(photo);
         }
@@ -175,31 +208,35 @@ void AssetCatalog::loadCrowdCommenters()
     fs::path path = findContentFile(m_contentDir, "gayainfo.json");
     std::string file = path.empty() ? "GameData/gayainfo.json" : relativeName(m_contentDir, path);
     if (path.empty()) {
-        m_report.error(file, "", "crowd-commenter table is missing; crowd comments would have no icons");
+        m_report.add(Code::MissingFile, file, {}, "", "crowd-commenter table is missing; crowd comments would have no icons");
         return;
     }
-    std::optional<picojson::value> root = parseJsonFile(path, file, m_report);
-    if (!root)
+    std::unique_ptr<SourceText> source = loadJsonFile(path, file, m_report);
+    if (!source)
         return;
-    if (!root->is<picojson::array>()) {
-        m_report.error(file, "", "must be a JSON array of [name, icon, note] entries");
+    const json::Node& root = source->document().root();
+    if (!root.isArray()) {
+        m_report.add(Code::WrongType, file, start(), "", std::string("must be a JSON array of [name, icon, note] entries, not ") + kindName(root));
         return;
     }
-    for (const picojson::value& v : root->get<picojson::array>()) {
+    m_crowdUsable = true;
+    SourcePos rootPos = source->valueOf(root);
+    for (const json::Node& v : root.children()) {
         std::string where = "entry " + std::to_string(++m_crowdCount);
-        bool ok = v.is<picojson::array>() && v.get<picojson::array>().size() >= 3;
-        if (ok) {
-            for (const picojson::value& e : v.get<picojson::array>())
-                ok = ok && e.is<std::string>();
-        }
+        SourcePos pos = source->valueOf(v);
+        if (!pos.known())
+            pos = rootPos;
+        bool ok = v.isArray() && v.size() >= 3;
+        for (const json::Node& e : v.children())
+            ok = ok && e.isString();
         if (!ok) {
-            m_report.error(file, where, "an entry must be an array of at least three strings");
+            m_report.add(Code::WrongType, file, pos, where, "an entry must be an array of at least three strings");
             continue;
         }
-        const std::string& icon = v.get<picojson::array>()[1].get<std::string>();
+        std::string icon(v.at(1)->stringValue());
         markUsed(icon);
         if (!imageKnown(icon))
-            m_report.error(file, where, "icon \"" + icon + "\" is neither in the artwork manifest nor drawn");
+            m_report.add(Code::UnknownImage, file, pos, where, "icon " + inQuotes(icon) + " is neither in the artwork manifest nor drawn" + didYouMean(closestImage(icon)));
     }
 }
 
@@ -207,24 +244,24 @@ void AssetCatalog::checkCredits()
 {
     fs::path path = findContentFile(m_contentDir, "credit.txt");
     if (path.empty()) {
-        m_report.error("GameData/credit.txt", "", "the credits file is missing");
+        m_report.add(Code::MissingFile, "GameData/credit.txt", {}, "", "the credits file is missing");
         return;
     }
     std::string file = relativeName(m_contentDir, path);
     std::optional<std::string> text = readWholeFile(path);
     if (!text) {
-        m_report.error(file, "", "cannot be read");
+        m_report.add(Code::FileUnreadable, file, {}, "", "cannot be read");
         return;
     }
     if (!isValidUtf8(*text))
-        m_report.error(file, "", "is not valid UTF-8");
+        m_report.add(Code::InvalidUtf8, file, start(), "", "is not valid UTF-8");
     size_t headings = 0;
-    size_t lineNo = 0;
-    size_t start = 0;
-    while (start < text->size()) {
-        size_t end = text->find('\n', start);
-        std::string line = text->substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? text->size() : end + 1;
+    uint32_t lineNo = 0;
+    size_t begin = 0;
+    while (begin < text->size()) {
+        size_t end = text->find('\n', begin);
+        std::string line = text->substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        begin = end == std::string::npos ? text->size() : end + 1;
         ++lineNo;
         std::string trimmed = trimSpaces(line);
         bool isRole = std::find(std::begin(kCreditRoles), std::end(kCreditRoles), line) != std::end(kCreditRoles);
@@ -232,20 +269,19 @@ void AssetCatalog::checkCredits()
         headings += isRole || isTeam;
         bool trimmedIsRole = std::find(std::begin(kCreditRoles), std::end(kCreditRoles), trimmed) != std::end(kCreditRoles);
         if (!isRole && trimmedIsRole)
-            m_report.warning(file, "line " + std::to_string(lineNo), "heading \"" + trimmed + "\" has stray spaces and will not be drawn bold");
+            m_report.add(Code::CreditsFormat, file, SourcePos{lineNo, 1}, "", "heading " + inQuotes(trimmed) + " has stray spaces and will not be drawn bold");
         if (line.find('\r') != std::string::npos)
-            m_report.warning(file, "line " + std::to_string(lineNo), "carriage return in line; use plain line feeds");
+            m_report.add(Code::CreditsFormat, file, SourcePos{lineNo, 1}, "", "carriage return in line; use plain line feeds");
     }
     if (headings == 0)
-        m_report.warning(file, "", "no heading titles; every line will be drawn in the plain font");
+        m_report.add(Code::CreditsFormat, file, start(), "", "no heading titles; every line will be drawn in the plain font");
 }
 
 void AssetCatalog::reportUnused()
 {
     for (const auto& [name, entry] : m_art) {
-        (void)entry;
         if (!m_used.count(name))
-            m_report.warning(m_artFile, name, "artwork entry is not used by any content file");
+            m_report.add(Code::UnusedArt, m_artFile, entry.pos, name, "artwork entry is not used by any content file");
     }
 }
 

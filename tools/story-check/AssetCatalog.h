@@ -12,6 +12,7 @@
 namespace qh::storycheck {
 
 struct ArtEntry {
+    SourcePos pos;
     std::string file;
     std::string kind;
     std::string dir;
@@ -27,11 +28,16 @@ public:
 
     void load();
 
-    // The image can be shown: it is in the manifest, drawn under GameImages, or an atlas.
+    // The image can be shown: it is in the manifest, drawn under GameImages, or an atlas. Also
+    // true for any image while the manifest cannot be read, which is reported once instead.
     bool imageKnown(const std::string& name) const;
+    std::optional<std::string> closestImage(const std::string& name) const;
     const ArtEntry* art(const std::string& name) const;
     std::optional<int> listedPhotoHeight(const std::string& photo) const;
     size_t crowdCommenterCount() const { return m_crowdCount; }
+    // The tables could be read; when not, checks that rely on them wait for the fix.
+    bool photoHeightsUsable() const { return m_photoHeightsUsable; }
+    bool crowdCommentersUsable() const { return m_crowdUsable; }
     // Records a use so that unused manifest entries can be reported at the end.
     void markUsed(const std::string& name) { m_used.insert(name); }
     void reportUnused();
@@ -54,6 +60,9 @@ private:
     std::map<std::string, int> m_photoHeight;
     std::string m_imginfoFile = "GameData/imginfo.json";
     size_t m_crowdCount = 0;
+    bool m_manifestBroken = false;
+    bool m_photoHeightsUsable = false;
+    bool m_crowdUsable = false;
     std::set<std::string> m_used;
 };
 

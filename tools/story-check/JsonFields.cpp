@@ -1,61 +1,130 @@
 #include "JsonFields.h"
 
+#include "ScenarioKeys.h"
+#include "Suggestion.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <set>
 
 namespace qh::storycheck {
 
-bool jsonInteger(const picojson::value& v, int& out)
+bool jsonInteger(const json::Node& node, int& out)
 {
-    if (!v.is<double>())
+    if (!node.isNumber())
         return false;
-    double d = v.get<double>();
+    double d = node.numberValue();
     if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
         return false;
     out = static_cast<int>(d);
     return true;
 }
 
-JsonFields::JsonFields(const picojson::object& object, std::string file, std::string where, ProblemReport& report)
+const char* kindName(const json::Node& node)
+{
+    switch (node.kind()) {
+    case json::NodeKind::Null:
+        return "null";
+    case json::NodeKind::Bool:
+        return "true or false";
+    case json::NodeKind::Number:
+        return "a number";
+    case json::NodeKind::String:
+        return "a string";
+    case json::NodeKind::Array:
+        return "an array";
+    case json::NodeKind::Object:
+        return "an object";
+    }
+    return "a value";
+}
+
+JsonFields::JsonFields(const json::Node& object, const SourceText& source, std::string where, ProblemReport& report,
+    std::span<const std::string_view> knownKeys, Place* place, SourcePos fallback)
     : m_object(object)
-    , m_file(std::move(file))
+    , m_source(source)
     , m_where(std::move(where))
     , m_report(report)
+    , m_known(knownKeys)
+    , m_at(source.valueOf(object))
 {
+    // An empty object in an array cannot be placed by its own text; its array stands in.
+    if (!m_at.known())
+        m_at = fallback;
+    std::set<std::string_view> seen;
+    for (const json::Node& member : m_object.children()) {
+        if (!seen.insert(member.name()).second && !member.name().starts_with(keys::kNotePrefix))
+            m_report.add(Code::DuplicateKey, file(), m_source.keyOf(member), m_where,
+                inQuotes(std::string(member.name())) + " is given twice; the game keeps the last one");
+    }
+    if (place) {
+        place->at = m_at;
+        for (const json::Node& member : m_object.children())
+            place->members[std::string(member.name())] = {m_source.keyOf(member), m_source.valueOf(member)};
+    }
 }
 
-bool JsonFields::has(const std::string& key) const
+const json::Node* JsonFields::raw(std::string_view key) const
 {
-    return m_object.find(key) != m_object.end();
+    const json::Node* node = m_object.find(key);
+    return node && !node->isNull() ? node : nullptr;
 }
 
-const picojson::value* JsonFields::raw(const std::string& key)
+bool JsonFields::has(std::string_view key) const
 {
-    m_seen.insert(key);
-    auto it = m_object.find(key);
-    return it == m_object.end() ? nullptr : &it->second;
+    return raw(key) != nullptr;
 }
 
-void JsonFields::typeError(const std::string& key, const char* expected)
+SourcePos JsonFields::keyPos(std::string_view key) const
 {
-    m_report.error(m_file, m_where, "\"" + key + "\" must be " + expected);
+    const json::Node* node = m_object.find(key);
+    SourcePos pos = node ? m_source.keyOf(*node) : SourcePos{};
+    return pos.known() ? pos : m_at;
 }
 
-std::string JsonFields::text(const std::string& key, const std::string& fallback)
+SourcePos JsonFields::valuePos(std::string_view key) const
 {
-    const picojson::value* v = raw(key);
+    const json::Node* node = m_object.find(key);
+    SourcePos pos = node ? m_source.valueOf(*node) : SourcePos{};
+    return pos.known() ? pos : keyPos(key);
+}
+
+SourcePos JsonFields::elementPos(std::string_view key, const json::Node& element) const
+{
+    SourcePos pos = m_source.valueOf(element);
+    return pos.known() ? pos : valuePos(key);
+}
+
+void JsonFields::typeError(std::string_view key, const char* expected, SourcePos pos)
+{
+    const json::Node* node = raw(key);
+    std::string found = node ? std::string(", not ") + kindName(*node) : "";
+    if (node && node->isNumber()) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", node->numberValue());
+        found = std::string(", not ") + number;
+    }
+    m_report.add(Code::WrongType, file(), pos.known() ? pos : valuePos(key), m_where,
+        inQuotes(std::string(key)) + " must be " + expected + found + "; the game reads the default");
+}
+
+std::string JsonFields::text(std::string_view key, const std::string& fallback)
+{
+    const json::Node* v = raw(key);
     if (!v)
         return fallback;
-    if (!v->is<std::string>()) {
+    if (!v->isString()) {
         typeError(key, "a string");
         return fallback;
     }
-    return v->get<std::string>();
+    return std::string(v->stringValue());
 }
 
-int JsonFields::integer(const std::string& key, int fallback)
+int JsonFields::integer(std::string_view key, int fallback)
 {
-    const picojson::value* v = raw(key);
+    const json::Node* v = raw(key);
     if (!v)
         return fallback;
     int out = 0;
@@ -66,20 +135,20 @@ int JsonFields::integer(const std::string& key, int fallback)
     return out;
 }
 
-std::vector<int> JsonFields::integers(const std::string& key)
+std::vector<int> JsonFields::integers(std::string_view key)
 {
     std::vector<int> out;
-    const picojson::value* v = raw(key);
+    const json::Node* v = raw(key);
     if (!v)
         return out;
-    if (!v->is<picojson::array>()) {
+    if (!v->isArray()) {
         typeError(key, "an array of whole numbers");
         return out;
     }
-    for (const picojson::value& e : v->get<picojson::array>()) {
+    for (const json::Node& e : v->children()) {
         int n = 0;
         if (!jsonInteger(e, n)) {
-            typeError(key, "an array of whole numbers");
+            typeError(key, "an array of whole numbers", elementPos(key, e));
             return {};
         }
         out.push_back(n);
@@ -87,32 +156,38 @@ std::vector<int> JsonFields::integers(const std::string& key)
     return out;
 }
 
-std::vector<std::string> JsonFields::texts(const std::string& key)
+std::vector<std::string> JsonFields::texts(std::string_view key)
 {
     std::vector<std::string> out;
-    const picojson::value* v = raw(key);
+    const json::Node* v = raw(key);
     if (!v)
         return out;
-    if (!v->is<picojson::array>()) {
+    if (!v->isArray()) {
         typeError(key, "an array of strings");
         return out;
     }
-    for (const picojson::value& e : v->get<picojson::array>()) {
-        if (!e.is<std::string>()) {
-            typeError(key, "an array of strings");
+    for (const json::Node& e : v->children()) {
+        if (!e.isString()) {
+            typeError(key, "an array of strings", elementPos(key, e));
             return {};
         }
-        out.push_back(e.get<std::string>());
+        out.emplace_back(e.stringValue());
     }
     return out;
 }
 
 void JsonFields::reportUnknownKeys()
 {
-    for (const auto& [key, value] : m_object) {
-        (void)value;
-        if (!m_seen.count(key))
-            m_report.warning(m_file, m_where, "unknown key \"" + key + "\" is ignored");
+    std::set<std::string_view> reported;
+    for (const json::Node& member : m_object.children()) {
+        std::string_view key = member.name();
+        if (key.starts_with(keys::kNotePrefix) || std::find(m_known.begin(), m_known.end(), key) != m_known.end())
+            continue;
+        if (!reported.insert(key).second)
+            continue;
+        std::optional<std::string> guess = closestMatch(key, m_known);
+        std::string text = "unknown key " + inQuotes(std::string(key)) + " is ignored by the game" + didYouMean(guess);
+        m_report.add(guess ? Code::MisspeltKey : Code::UnknownKey, file(), m_source.keyOf(member), m_where, text);
     }
 }
 

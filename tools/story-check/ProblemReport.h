@@ -1,29 +1,34 @@
 #pragma once
 
+#include "ProblemCodes.h"
+#include "SourceText.h"
+
 #include <string>
 #include <vector>
 
 namespace qh::storycheck {
 
-enum class Severity { Error, Warning };
-
 struct Problem {
+    Code code = Code::WrongType;
     Severity severity = Severity::Error;
     std::string file;  // content-relative path
-    std::string where; // "idx 12", "profile", "line 3", ...
+    SourcePos pos;     // where in the file; unknown for a file as a whole
+    std::string where; // "idx 12", "profile", "idx 3 option 1", ...
     std::string text;
 
+    // "FILE:LINE:COLUMN: error: WHERE: TEXT [code]", the form editors and compilers use.
     std::string format() const;
 };
 
-// Collects problems in the order they are found; one line each when printed.
+// Collects problems as they are found, each once; sorted() gives them root causes first.
 class ProblemReport {
 public:
-    void add(Severity severity, std::string file, std::string where, std::string text);
-    void error(std::string file, std::string where, std::string text) { add(Severity::Error, std::move(file), std::move(where), std::move(text)); }
-    void warning(std::string file, std::string where, std::string text) { add(Severity::Warning, std::move(file), std::move(where), std::move(text)); }
+    void add(Code code, std::string file, SourcePos pos, std::string where, std::string text);
 
     const std::vector<Problem>& problems() const { return m_problems; }
+    // Root causes, then problems in one place, then conclusions about the whole story; by file
+    // and position within each.
+    std::vector<Problem> sorted() const;
     size_t errorCount() const;
     size_t warningCount() const;
 
@@ -32,5 +37,6 @@ private:
 };
 
 std::string messageWhere(int idx, size_t position);
+std::string inQuotes(const std::string& text);
 
 } // namespace qh::storycheck

@@ -17,8 +17,18 @@ CheckResult checkStory(const CheckOptions& options)
     result.story = loader.load();
     if (!result.story)
         return result;
-    StoryRules(*result.story, assets, result.report).check();
-    StoryFlow(*result.story, result.report).check();
+    const Story& story = *result.story;
+    StoryRules rules(story, assets, result.report);
+    rules.check();
+    // What the player can reach, and which artwork nothing uses, depend on every file: while one
+    // cannot be read they would only repeat its problem as lost messages and unused images.
+    if (!story.complete() || rules.namesUnlistedCharacter()) {
+        std::string why = !story.complete() ? story.unusable.front().file + " cannot be used" : "a character it names is not in the scenario list";
+        result.report.add(Code::ChecksSkipped, story.scenarioListFile, SourcePos{1, 1}, "",
+            "reachability, gates, the ending and unused artwork are checked once the story is complete (" + why + ")");
+        return result;
+    }
+    StoryFlow(story, result.report).check();
     assets.reportUnused();
     return result;
 }

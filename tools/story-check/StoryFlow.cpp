@@ -1,6 +1,7 @@
 #include "StoryFlow.h"
 
 #include "StoryRules.h"
+#include "Suggestion.h"
 
 #include <algorithm>
 #include <deque>
@@ -113,11 +114,11 @@ std::vector<int> StoryFlow::followers(const Character& c, const Message& m) cons
 {
     std::vector<int> out;
     auto byLabelOrNext = [&](const std::string& label) {
-        const Message* t = label.empty() ? nullptr : c.byLabel(label);
+        const Message* t = c.intendedTarget(label);
         return t ? t->idx : m.idx + 1;
     };
     if (!m.haltsChain()) {
-        const Message* t = m.nextto.empty() ? c.byIdx(m.idx + 1) : c.byLabel(m.nextto);
+        const Message* t = m.nextto.empty() ? c.byIdx(m.idx + 1) : c.intendedTarget(m.nextto);
         if (t)
             out.push_back(t->idx);
     }
@@ -126,11 +127,11 @@ std::vector<int> StoryFlow::followers(const Character& c, const Message& m) cons
     if (m.hasSelect) {
         if (canReply && continues) {
             for (const ReplyOption& o : m.select) {
-                const Message* t = !o.label.empty() ? c.byLabel(o.label) : !m.nextto.empty() ? c.byLabel(m.nextto) : c.byIdx(m.idx + 1);
+                const Message* t = !o.label.empty() ? c.intendedTarget(o.label) : !m.nextto.empty() ? c.intendedTarget(m.nextto) : c.byIdx(m.idx + 1);
                 if (t)
                     out.push_back(t->idx);
                 if (o.hasLabel2) {
-                    if (const Message* t2 = c.byLabel(o.label2))
+                    if (const Message* t2 = c.intendedTarget(o.label2))
                         out.push_back(t2->idx);
                 }
             }
@@ -142,7 +143,7 @@ std::vector<int> StoryFlow::followers(const Character& c, const Message& m) cons
         out.push_back(byLabelOrNext(m.hasDinput ? m.dilabel2 : ""));
     }
     if (!m.wall && !m.hint.empty() && chatAcceptsReply(m)) {
-        std::vector<const Message*> group = c.hintGroup(m.hint);
+        std::vector<const Message*> group = c.intendedHintGroup(m.hint);
         if (group.size() >= 2) {
             for (const Message* h : group)
                 out.push_back(h->idx);
@@ -221,7 +222,7 @@ Reachable StoryFlow::explore(Sharing sharing) const
                     requests[c.profile.scenario].insert(next);
                 if (m.labelno > 0) {
                     for (const std::string& id : m.chkids) {
-                        const Character* other = m_story.character(id);
+                        const Character* other = m_story.intendedCharacter(id);
                         if (other && opens(*other, r.flags))
                             open(*other);
                     }
@@ -269,7 +270,7 @@ void StoryFlow::reportCharacters(const Reachable& all, const Reachable& noShare)
                                           : "fg flag(s) " + missing + " are never set";
         if (c.profile.chf != 1 && c.profile.chf != 2)
             why = "chf is neither 1 nor 2";
-        m_report.error(c.file, "profile", "the character never opens: " + why);
+        m_report.add(Code::NeverOpens, c.file, c.profile.place.value("fg"), "profile", "the character never opens: " + why);
     }
     (void)noShare;
 }
@@ -284,18 +285,20 @@ void StoryFlow::reportMessages(const Reachable& all)
             std::string where = messageWhere(m.idx, m.position);
             if (all.delivered.count(&m)) {
                 if (m.readlabel != 0 && validFlag(m.readlabel) && !all.flags.count(m.readlabel))
-                    m_report.warning(c.file, where, "readlabel " + std::to_string(m.readlabel) + " is never set: the answer stays \"Unread\"");
+                    m_report.add(Code::ReadlabelNeverSet, c.file, m.place.value("readlabel"), where,
+                        "readlabel " + std::to_string(m.readlabel) + " is never set: the answer stays \"Unread\"");
                 continue;
             }
             if (all.armed.count(&m)) {
-                m_report.error(c.file, where, "label-flag gate can never open: flag(s) " + flagList(m, all.flags) + " are never set");
+                m_report.add(Code::GateNeverOpens, c.file, m.place.value("lfg"), where,
+                    "label-flag gate can never open: flag(s) " + flagList(m, all.flags) + " are never set");
             } else if (all.walked.count(&m) && m.hasEvent && !gateCanHold(m.event, b)) {
                 long lo = 0, hi = 0;
                 counterRange(m.event, b, lo, hi);
-                m_report.error(c.file, where, "event gate " + m.event.counterName + " " + (m.event.atLeast ? ">= " : "<= ")
+                m_report.add(Code::EventGateNeverHolds, c.file, m.place.value("event"), where, "event gate " + m.event.counterName + " " + (m.event.atLeast ? ">= " : "<= ")
                         + std::to_string(m.event.value) + " can never hold: the counter stays within " + std::to_string(lo) + ".." + std::to_string(hi));
             } else {
-                m_report.warning(c.file, where, "never delivered: no continuation, jump, choice, answer or hint leads here");
+                m_report.add(Code::UnreachableMessage, c.file, m.place.at, where, "never delivered: no continuation, jump, choice, answer or hint leads here");
             }
         }
     }
@@ -303,15 +306,26 @@ void StoryFlow::reportMessages(const Reachable& all)
 
 void StoryFlow::reportEnding(const Reachable& noShare, const Reachable& all)
 {
-    const Character* tutorial = m_story.character("Tutorial");
-    std::string file = tutorial ? tutorial->file : m_story.scenarioListFile;
     for (auto [flag, role] : {std::pair<int, const char*>{109, "the end of the tutorial"}, {110, "the end of the story"}}) {
         if (noShare.flags.count(flag))
             continue;
+        // Point at the message meant to set the flag when there is one, else at the story's list.
+        std::string file = m_story.scenarioListFile;
+        SourcePos pos{1, 1};
+        std::string where;
+        for (const Character& c : m_story.characters) {
+            for (const Message& m : c.messages) {
+                if (m.labelno == flag && where.empty()) {
+                    file = c.file;
+                    pos = m.place.value("labelno");
+                    where = messageWhere(m.idx, m.position);
+                }
+            }
+        }
         if (all.flags.count(flag))
-            m_report.error(file, "", "flag " + std::to_string(flag) + " (" + role + ") is reached only after sharing");
+            m_report.add(Code::EndingNeedsShare, file, pos, where, "flag " + std::to_string(flag) + " (" + role + ") is reached only after sharing");
         else
-            m_report.error(file, "", "flag " + std::to_string(flag) + " (" + role + ") is never set: no reachable message has labelno " + std::to_string(flag));
+            m_report.add(Code::NoEnding, file, pos, where, "flag " + std::to_string(flag) + " (" + role + ") is never set: no reachable message has labelno " + std::to_string(flag));
     }
 }
 
@@ -331,19 +345,20 @@ void StoryFlow::checkTutorial(const Reachable& noShare)
     for (const Step& s : steps) {
         const Message* m = t->byLabel(s.label);
         if (!m) {
-            m_report.error(t->file, "", std::string("tutorial flow: no message labelled \"") + s.label + "\" (" + s.role + ")");
+            m_report.add(Code::TutorialFlow, t->file, t->profile.place.at, "", std::string("tutorial flow: no message labelled \"") + s.label + "\" (" + s.role + ")"
+                    + didYouMean(t->closestLabel(s.label)));
             return;
         }
         if (!noShare.delivered.count(m))
-            m_report.error(t->file, messageWhere(m->idx, m->position), std::string("tutorial flow: \"") + s.label + "\" is never delivered");
+            m_report.add(Code::TutorialFlow, t->file, m->place.at, messageWhere(m->idx, m->position), std::string("tutorial flow: \"") + s.label + "\" is never delivered");
         chain.push_back(m);
     }
     const Message* tp1 = chain[0];
     if (tp1->wall || tp1->select.empty())
-        m_report.error(t->file, messageWhere(tp1->idx, tp1->position), "tutorial flow: \"tutorial_progress1\" must be a private message that offers replies");
+        m_report.add(Code::TutorialFlow, t->file, tp1->place.at, messageWhere(tp1->idx, tp1->position), "tutorial flow: \"tutorial_progress1\" must be a private message that offers replies");
     const Message* t2 = chain[1];
     if (!t2->wall || t2->hasSelect || (t2->dinput.empty() && t2->dinputcon <= 2))
-        m_report.error(t->file, messageWhere(t2->idx, t2->position), "tutorial flow: \"Tutorial_2\" must be a wall post with a typed riddle");
+        m_report.add(Code::TutorialFlow, t->file, t2->place.at, messageWhere(t2->idx, t2->position), "tutorial flow: \"Tutorial_2\" must be a wall post with a typed riddle");
 
     const Message* ender = nullptr;
     for (const Message& m : t->messages) {
@@ -351,7 +366,7 @@ void StoryFlow::checkTutorial(const Reachable& noShare)
             ender = &m;
     }
     if (!ender) {
-        m_report.error(t->file, "", "tutorial flow: no message of \"Tutorial\" has labelno 109");
+        m_report.add(Code::TutorialFlow, t->file, t->profile.place.at, "", "tutorial flow: no message of \"Tutorial\" has labelno 109");
         return;
     }
     chain.push_back(ender);
@@ -379,7 +394,8 @@ void StoryFlow::checkTutorial(const Reachable& noShare)
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
         if (!leadsTo(chain[i], chain[i + 1])) {
             std::string to = i + 2 == chain.size() ? "the labelno 109 message" : "\"" + chain[i + 1]->label + "\"";
-            m_report.error(t->file, messageWhere(chain[i]->idx, chain[i]->position), "tutorial flow: \"" + chain[i]->label + "\" does not lead to " + to);
+            m_report.add(Code::TutorialFlow, t->file, chain[i]->place.at, messageWhere(chain[i]->idx, chain[i]->position),
+                "tutorial flow: \"" + chain[i]->label + "\" does not lead to " + to);
         }
     }
 }

@@ -1,9 +1,10 @@
 #include "StoryLoader.h"
 
-#include "JsonFields.h"
+#include "ScenarioKeys.h"
+#include "Suggestion.h"
 
-#include <exception>
-#include <cctype>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -14,10 +15,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The game's resource search path, in order, relative to the content root.
 const char* const kSearchFolders[] = {"GameData", "GameImages", "GameImages/icon", "GameImages/scenario", "GameImages/banner", ""};
 
+constexpr std::string_view kScenarioSuffix = ".scro";
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The reader stops where it cannot go on, which for a missing comma is the start of the next
+// member, often on the next line. Writers need the place where the comma belongs, and a comma
+// before a closing bracket (allowed in many editors, not in JSON) is named as such.
+void reportSyntax(const SourceText& source, const json::ParseError& error, ProblemReport& report)
+{
+    const std::string& bytes = source.bytes();
+    size_t offset = std::min(error.offset, bytes.size());
+    size_t before = offset;
+    while (before > 0 && isSpace(bytes[before - 1]))
+        --before;
+    std::string text = std::string("not valid JSON: ") + error.message;
+    bool closes = offset < bytes.size() && (bytes[offset] == '}' || bytes[offset] == ']');
+    if (closes && before > 0 && bytes[before - 1] == ',') {
+        report.add(Code::JsonSyntax, source.file(), source.at(before - 1), "",
+            std::string("not valid JSON: a comma before '") + bytes[offset] + "' (JSON allows no comma after the last member or element)");
+        return;
+    }
+    bool missingSeparator = std::strstr(error.message, "expected ','") != nullptr;
+    if (missingSeparator && before > 0 && before < offset) {
+        report.add(Code::JsonSyntax, source.file(), source.at(before), "", text + " (is a comma missing here?)");
+        return;
+    }
+    report.add(Code::JsonSyntax, source.file(), source.at(offset), "", text);
+}
+
 } // namespace
+
+std::span<const char* const> searchFolders()
+{
+    return kSearchFolders;
+}
 
 fs::path findContentFile(const fs::path& contentDir, const std::string& name)
 {
@@ -53,34 +90,20 @@ std::string relativeName(const fs::path& contentDir, const fs::path& path)
     return rel.generic_string();
 }
 
-std::optional<picojson::value> parseJsonFile(const fs::path& path, const std::string& file, ProblemReport& report)
+std::unique_ptr<SourceText> loadJsonFile(const fs::path& path, const std::string& file, ProblemReport& report)
 {
     std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes) {
-        report.error(file, "", "cannot be read");
-        return std::nullopt;
+        report.add(Code::FileUnreadable, file, {}, "", "cannot be read");
+        return nullptr;
     }
-    picojson::value value;
-    std::string err;
-    std::string::const_iterator end;
-    try {
-        end = picojson::parse(value, bytes->cbegin(), bytes->cend(), &err);
-    } catch (const std::exception&) {
-        // picojson throws (with an empty message) on numbers beyond double range.
-        err = "a number is out of range";
+    auto source = std::make_unique<SourceText>(file, std::move(*bytes));
+    const json::Document& document = source->parse();
+    if (!document.ok()) {
+        reportSyntax(*source, *document.error(), report);
+        return nullptr;
     }
-    if (!err.empty()) {
-        // picojson's message starts with "syntax error at line N near: ..."
-        report.error(file, "", "is not valid JSON: " + err);
-        return std::nullopt;
-    }
-    for (; end != bytes->cend(); ++end) {
-        if (!std::isspace(static_cast<unsigned char>(*end))) {
-            report.error(file, "", "is not valid JSON: text after the end of the document");
-            return std::nullopt;
-        }
-    }
-    return value;
+    return source;
 }
 
 StoryLoader::StoryLoader(fs::path contentDir, ProblemReport& report)
@@ -95,79 +118,121 @@ std::optional<Story> StoryLoader::load()
     fs::path listPath = findContentFile(m_contentDir, "scenariolist");
     story.scenarioListFile = listPath.empty() ? "GameData/scenariolist" : relativeName(m_contentDir, listPath);
     if (listPath.empty()) {
-        m_report.error(story.scenarioListFile, "", "the scenario list is missing");
+        m_report.add(Code::MissingFile, story.scenarioListFile, {}, "", "the scenario list is missing");
         return std::nullopt;
     }
-    std::optional<picojson::value> list = parseJsonFile(listPath, story.scenarioListFile, m_report);
+    std::unique_ptr<SourceText> list = loadJsonFile(listPath, story.scenarioListFile, m_report);
     if (!list)
         return std::nullopt;
-    if (!list->is<picojson::array>()) {
-        m_report.error(story.scenarioListFile, "", "must be a JSON array of character ids");
+    const json::Node& root = list->document().root();
+    if (!root.isArray()) {
+        m_report.add(Code::WrongType, story.scenarioListFile, list->at(size_t{0}), "",
+            std::string("the scenario list must be a JSON array of character ids, not ") + kindName(root));
         return std::nullopt;
     }
     std::set<std::string> seen;
+    std::vector<std::string> listed;
     size_t position = 0;
-    for (const picojson::value& entry : list->get<picojson::array>()) {
+    for (const json::Node& entry : root.children()) {
         std::string where = "entry " + std::to_string(position++);
-        if (!entry.is<std::string>()) {
-            m_report.error(story.scenarioListFile, where, "must be a string (a character id)");
+        SourcePos pos = list->valueOf(entry);
+        if (!pos.known())
+            pos = list->valueOf(root);
+        if (!entry.isString()) {
+            m_report.add(Code::WrongType, story.scenarioListFile, pos, where, std::string("must be a string (a character id), not ") + kindName(entry));
             continue;
         }
-        const std::string& id = entry.get<std::string>();
+        std::string id(entry.stringValue());
+        listed.push_back(id);
         if (!seen.insert(id).second) {
-            m_report.warning(story.scenarioListFile, where, "\"" + id + "\" is listed twice; the second entry replaces the first");
+            m_report.add(Code::DuplicateCharacter, story.scenarioListFile, pos, where, inQuotes(id) + " is listed twice; the second entry replaces the first");
             continue;
         }
-        if (std::optional<Character> c = loadCharacter(id))
+        if (std::optional<Character> c = loadCharacter(story, id, pos))
             story.characters.push_back(std::move(*c));
     }
+    findUnlisted(story, listed);
     return story;
 }
 
-std::optional<Character> StoryLoader::loadCharacter(const std::string& id)
+void StoryLoader::findUnlisted(Story& story, const std::vector<std::string>& listed)
 {
-    std::string fileName = id + ".scro";
+    std::set<std::string> found;
+    for (const char* folder : kSearchFolders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(m_contentDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (!name.ends_with(kScenarioSuffix) || !it->is_regular_file(ec))
+                continue;
+            std::string id = name.substr(0, name.size() - kScenarioSuffix.size());
+            if (std::find(listed.begin(), listed.end(), id) != listed.end() || !found.insert(id).second)
+                continue;
+            story.unlisted.push_back(id);
+            m_report.add(Code::UnlistedCharacter, relativeName(m_contentDir, it->path()), {}, "",
+                inQuotes(id) + " is not in " + story.scenarioListFile + ", so the game never loads this file");
+        }
+    }
+}
+
+std::optional<Character> StoryLoader::loadCharacter(Story& story, const std::string& id, SourcePos listPos)
+{
+    std::string fileName = id + std::string(kScenarioSuffix);
     fs::path path = findContentFile(m_contentDir, fileName);
     if (path.empty()) {
-        m_report.error("GameData/" + fileName, "", "scenario file of listed character \"" + id + "\" is missing; the game skips the character");
+        // A file under another spelling is the likeliest cause ("June.scro").
+        std::vector<std::string> present;
+        for (const char* folder : kSearchFolders) {
+            std::error_code ec;
+            for (fs::directory_iterator it(m_contentDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
+                std::string name = it->path().filename().string();
+                if (name.ends_with(kScenarioSuffix))
+                    present.push_back(name);
+            }
+        }
+        m_report.add(Code::MissingCharacterFile, story.scenarioListFile, listPos, "",
+            "the scenario file " + inQuotes(fileName) + " of listed character " + inQuotes(id) + " is missing; the game skips the character"
+                + didYouMean(closestMatch(fileName, present)));
+        story.unusable.push_back({id, "GameData/" + fileName});
         return std::nullopt;
     }
     Character c;
     c.id = id;
     c.file = relativeName(m_contentDir, path);
-    std::optional<picojson::value> root = parseJsonFile(path, c.file, m_report);
-    if (!root)
-        return std::nullopt;
-    if (!root->is<picojson::object>()) {
-        m_report.error(c.file, "", "must be a JSON object with \"profile\" and \"body\"");
+    c.listPos = listPos;
+    std::unique_ptr<SourceText> source = loadJsonFile(path, c.file, m_report);
+    if (!source) {
+        story.unusable.push_back({id, c.file});
         return std::nullopt;
     }
-    const picojson::object& object = root->get<picojson::object>();
-    auto profile = object.find("profile");
-    if (profile == object.end() || !profile->second.is<picojson::object>())
-        m_report.error(c.file, "profile", "\"profile\" must be an object");
+    const json::Node& root = source->document().root();
+    if (!root.isObject()) {
+        m_report.add(Code::WrongType, c.file, source->at(size_t{0}), "",
+            std::string("a scenario file must be a JSON object with \"profile\" and \"body\", not ") + kindName(root));
+        story.unusable.push_back({id, c.file});
+        return std::nullopt;
+    }
+    JsonFields f(root, *source, "", m_report, keys::kScenario, nullptr, source->at(size_t{0}));
+    const json::Node* profile = f.raw("profile");
+    if (!profile || !profile->isObject())
+        f.typeError("profile", "an object");
     else
-        readProfile(profile->second.get<picojson::object>(), c);
-    auto body = object.find("body");
-    if (body == object.end() || !body->second.is<picojson::array>()) {
-        m_report.error(c.file, "body", "\"body\" must be an array of messages");
+        readProfile(*profile, *source, c);
+    const json::Node* body = f.raw("body");
+    if (!body || !body->isArray()) {
+        f.typeError("body", "an array of messages");
     } else {
-        const picojson::array& messages = body->second.get<picojson::array>();
-        for (size_t i = 0; i < messages.size(); ++i)
-            c.messages.push_back(readMessage(messages[i], c.file, i));
+        SourcePos bodyPos = f.valuePos("body");
+        for (size_t i = 0; i < body->size(); ++i)
+            c.messages.push_back(readMessage(*body->at(i), *source, i, bodyPos));
     }
-    for (const auto& [key, value] : object) {
-        (void)value;
-        if (key != "profile" && key != "body")
-            m_report.warning(c.file, "", "unknown key \"" + key + "\" is ignored");
-    }
+    f.reportUnknownKeys();
     return c;
 }
 
-void StoryLoader::readProfile(const picojson::object& object, Character& c)
+void StoryLoader::readProfile(const json::Node& object, const SourceText& source, Character& c)
 {
-    JsonFields f(object, c.file, "profile", m_report);
     Profile& p = c.profile;
+    JsonFields f(object, source, "profile", m_report, keys::kProfile, &p.place);
     p.name = f.text("name");
     p.age = f.text("age");
     p.proficon = f.text("proficon");
@@ -184,25 +249,27 @@ void StoryLoader::readProfile(const picojson::object& object, Character& c)
     p.chf = f.integer("chf", 1);
     std::vector<int> fg = f.integers("fg");
     if (fg.size() > 3)
-        m_report.warning(c.file, "profile", "\"fg\" has more than three flags; only the first three count");
+        m_report.add(Code::TooManyFlags, c.file, f.valuePos("fg"), "profile", "\"fg\" has more than three flags; only the first three count");
     for (size_t i = 0; i < fg.size() && i < 3; ++i)
         p.fg[i] = fg[i];
     f.reportUnknownKeys();
 }
 
-Message StoryLoader::readMessage(const picojson::value& value, const std::string& file, size_t position)
+Message StoryLoader::readMessage(const json::Node& value, const SourceText& source, size_t position, SourcePos fallback)
 {
     Message m;
     m.position = position;
-    if (!value.is<picojson::object>()) {
-        m_report.error(file, messageWhere(-1, position), "a message must be a JSON object");
+    if (!value.isObject()) {
+        SourcePos pos = source.valueOf(value);
+        m.place.at = pos.known() ? pos : fallback;
+        m_report.add(Code::WrongType, source.file(), m.place.at, messageWhere(-1, position),
+            std::string("a message must be a JSON object, not ") + kindName(value));
         return m;
     }
-    const picojson::object& object = value.get<picojson::object>();
-    auto idx = object.find("idx");
-    if (idx != object.end())
-        jsonInteger(idx->second, m.idx);
-    JsonFields f(object, file, messageWhere(m.idx, position), m_report);
+    if (const json::Node* idx = value.find("idx"))
+        jsonInteger(*idx, m.idx);
+    JsonFields f(value, source, messageWhere(m.idx, position), m_report, keys::kMessage, &m.place, fallback);
+    const std::string& file = source.file();
     m.hasIdx = f.has("idx");
     m.idx = f.integer("idx", -1);
     m.text = f.text("message");
@@ -210,9 +277,17 @@ Message StoryLoader::readMessage(const picojson::value& value, const std::string
     m.labelno = f.integer("labelno");
     m.photo = f.text("photo");
     m.photoinfo = f.text("photoinfo");
-    m.wall = f.raw("wall") != nullptr;
-    m.end = f.raw("end") != nullptr;
-    m.stop = f.raw("stop") != nullptr;
+    m.wall = f.has("wall");
+    m.end = f.has("end");
+    m.stop = f.has("stop");
+    for (const char* key : {"wall", "end", "stop"}) {
+        const json::Node* flag = f.raw(key);
+        bool looksOff = flag && ((flag->isBool() && !flag->boolValue()) || (flag->isNumber() && flag->numberValue() == 0)
+            || (flag->isString() && (flag->stringValue().empty() || flag->stringValue() == "0" || flag->stringValue() == "false")));
+        if (looksOff)
+            m_report.add(Code::PresenceKey, file, f.valuePos(key), f.where(), inQuotes(key) + " is set: the game reads only that the key is there, whatever its value"
+                    + "; remove the key to turn it off");
+    }
     m.wait = f.integer("wait");
     readEventGate(f, m);
     readOptions(f, m);
@@ -220,29 +295,27 @@ Message StoryLoader::readMessage(const picojson::value& value, const std::string
     m.friendId = f.text("friend");
     m.dinputcon = f.integer("dinputcon");
     m.dinputnum = f.integer("dinputnum");
-    m.hasDinput = f.has("dinput");
+    m.hasDinput = f.raw("dinput") && f.raw("dinput")->isArray();
     m.dinput = f.texts("dinput");
     if (m.hasDinput) {
         m.dilabel = f.text("dilabel");
         m.dilabel2 = f.text("dilabel2");
         m.dintime = f.integer("dintime");
     } else {
-        for (const char* key : {"dilabel", "dilabel2", "dintime"}) {
+        for (const char* key : {"dilabel", "dilabel2", "dintime"})
             m.hasDilabelKeys |= f.has(key);
-            f.known(key);
-        }
     }
     readCrowdComments(f, m);
-    if (const picojson::value* like = f.raw("like")) {
+    if (const json::Node* like = f.raw("like")) {
         m.hasLike = true;
         m.like = f.integers("like");
-        if (like->is<picojson::array>() && m.like.size() < 4)
-            m_report.error(file, f.where(), "\"like\" must hold four whole numbers");
+        if (like->isArray() && m.like.size() < 4 && m.like.size() == like->size())
+            m_report.add(Code::WrongType, file, f.valuePos("like"), f.where(), "\"like\" must hold four whole numbers [a, b, c, d]");
     }
     m.lfgcon = f.integer("lfgcon");
     std::vector<int> lfg = f.integers("lfg");
     if (lfg.size() > 3)
-        m_report.warning(file, f.where(), "\"lfg\" has more than three flags; only the first three count");
+        m_report.add(Code::TooManyFlags, file, f.valuePos("lfg"), f.where(), "\"lfg\" has more than three flags; only the first three count");
     for (size_t i = 0; i < lfg.size() && i < 3; ++i)
         m.lfg[i] = lfg[i];
     m.read = f.integer("read");
@@ -259,8 +332,6 @@ Message StoryLoader::readMessage(const picojson::value& value, const std::string
     m.hasEPointTargetKey = f.has("e_point_target");
     if (m.ePoint != 0)
         m.ePointTarget = f.text("e_point_target");
-    else
-        f.known("e_point_target");
     m.tprogress = f.integer("tprogress");
     f.reportUnknownKeys();
     return m;
@@ -268,20 +339,18 @@ Message StoryLoader::readMessage(const picojson::value& value, const std::string
 
 void StoryLoader::readEventGate(JsonFields& f, Message& m)
 {
-    const picojson::value* v = f.raw("event");
+    const json::Node* v = f.raw("event");
     if (!v)
         return;
     m.hasEvent = true;
-    const picojson::array empty;
-    const picojson::array& a = v->is<picojson::array>() ? v->get<picojson::array>() : empty;
-    bool wellFormed = v->is<picojson::array>() && a.size() >= 3 && a[0].is<std::string>() && a[1].is<std::string>();
+    bool wellFormed = v->isArray() && v->size() >= 3 && v->at(0)->isString() && v->at(1)->isString();
     if (wellFormed) {
-        m.event.counterName = a[0].get<std::string>();
-        m.event.comparison = a[1].get<std::string>();
-        wellFormed = jsonInteger(a[2], m.event.value);
+        m.event.counterName = std::string(v->at(0)->stringValue());
+        m.event.comparison = std::string(v->at(1)->stringValue());
+        wellFormed = jsonInteger(*v->at(2), m.event.value);
     }
     if (!wellFormed)
-        m_report.error(f.file(), f.where(), "\"event\" must be [counter name, comparison, whole number]");
+        m_report.add(Code::WrongType, f.file(), f.valuePos("event"), f.where(), "\"event\" must be [counter name, comparison, whole number]");
     if (m.event.counterName == "wparam")
         m.event.counter = Counter::Wall;
     else if (m.event.counterName == "mparam")
@@ -293,31 +362,30 @@ void StoryLoader::readEventGate(JsonFields& f, Message& m)
 
 void StoryLoader::readOptions(JsonFields& f, Message& m)
 {
-    const picojson::value* v = f.raw("select");
+    const json::Node* v = f.raw("select");
     if (!v)
         return;
-    m.hasSelect = true;
-    if (!v->is<picojson::array>()) {
-        m_report.error(f.file(), f.where(), "\"select\" must be an array of options");
+    if (!v->isArray()) {
+        f.typeError("select", "an array of options");
         return;
     }
+    m.hasSelect = true;
     size_t n = 0;
-    for (const picojson::value& e : v->get<picojson::array>()) {
+    for (const json::Node& e : v->children()) {
         std::string where = f.where() + " option " + std::to_string(n++);
         ReplyOption o;
-        if (!e.is<picojson::object>()) {
-            m_report.error(f.file(), where, "an option must be a JSON object");
+        o.place.at = f.elementPos("select", e);
+        if (!e.isObject()) {
+            m_report.add(Code::WrongType, f.file(), o.place.at, where, std::string("an option must be a JSON object, not ") + kindName(e));
             m.select.push_back(o);
             continue;
         }
-        JsonFields of(e.get<picojson::object>(), f.file(), where, m_report);
+        JsonFields of(e, f.source(), where, m_report, keys::kOption, &o.place, o.place.at);
         o.reply = of.text("reply");
         o.disprep = of.text("disprep");
         o.point = of.integer("point");
         if (o.point != 0)
             o.pointTarget = of.text("point_target");
-        else
-            of.known("point_target");
         o.time = of.integer("time");
         o.label = of.text("label");
         o.hasLabel2 = of.has("label2");
@@ -325,8 +393,6 @@ void StoryLoader::readOptions(JsonFields& f, Message& m)
         if (o.hasLabel2) {
             o.label2 = of.text("label2");
             o.time2 = of.integer("time2");
-        } else {
-            of.known("time2");
         }
         of.reportUnknownKeys();
         m.select.push_back(o);
@@ -335,32 +401,32 @@ void StoryLoader::readOptions(JsonFields& f, Message& m)
 
 void StoryLoader::readCrowdComments(JsonFields& f, Message& m)
 {
-    const picojson::value* v = f.raw("gaya");
+    const json::Node* v = f.raw("gaya");
     if (!v)
         return;
-    m.hasGaya = true;
-    if (!v->is<picojson::array>()) {
-        m_report.error(f.file(), f.where(), "\"gaya\" must be an array of crowd comments");
+    if (!v->isArray()) {
+        f.typeError("gaya", "an array of crowd comments");
         return;
     }
+    m.hasGaya = true;
     size_t n = 0;
-    for (const picojson::value& e : v->get<picojson::array>()) {
+    for (const json::Node& e : v->children()) {
         CrowdComment g;
         g.position = n;
+        g.pos = f.elementPos("gaya", e);
         std::string where = f.where() + " gaya " + std::to_string(n++);
-        const picojson::array empty;
-        const picojson::array& a = e.is<picojson::array>() ? e.get<picojson::array>() : empty;
-        bool ok = e.is<picojson::array>() && a.size() >= 4 && a[0].is<std::string>() && a[1].is<std::string>()
-            && jsonInteger(a[2], g.delay) && jsonInteger(a[3], g.kind);
+        bool ok = e.isArray() && e.size() >= 4 && e.at(0)->isString() && e.at(1)->isString() && jsonInteger(*e.at(2), g.delay)
+            && jsonInteger(*e.at(3), g.kind);
         if (ok) {
-            g.commenter = a[0].get<std::string>();
-            g.text = a[1].get<std::string>();
-            if (a.size() >= 5 && !jsonInteger(a[4], g.extra))
+            g.commenter = std::string(e.at(0)->stringValue());
+            g.text = std::string(e.at(1)->stringValue());
+            if (e.size() >= 5 && !jsonInteger(*e.at(4), g.extra))
                 ok = false;
         }
         if (!ok)
-            m_report.error(f.file(), where, "a crowd comment must be [commenter, text, delay, kind] with an optional icon number");
-        m.gaya.push_back(g);
+            m_report.add(Code::WrongType, f.file(), g.pos, where, "a crowd comment must be [commenter, text, delay, kind] with an optional icon number");
+        if (e.isArray())
+            m.gaya.push_back(g);
     }
 }
 

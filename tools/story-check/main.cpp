@@ -1,37 +1,118 @@
 // quietholm-story-check: checks a story folder (scenario list, scenario files, photo heights,
 // crowd commenters, credits, artwork manifest) and prints one line per problem.
 
+#include "ProblemCodes.h"
 #include "StoryChecker.h"
 #include "StoryFlow.h"
-
-#include <algorithm>
+#include "StoryLoader.h"
 
 #include <cstdio>
-#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
-void usage()
+using namespace qh::storycheck;
+
+void usage(FILE* out)
 {
-    std::fprintf(stderr,
-        "usage: quietholm-story-check [--strict] [--quiet] [--art FILE] CONTENT_DIR\n"
-        "  CONTENT_DIR  the folder holding GameData/ (and GameImages/, art/)\n"
-        "  --art FILE   the artwork manifest (default CONTENT_DIR/art/story-art.json)\n"
-        "  --strict     warnings count as problems too\n"
-        "  --quiet      print only the problems, no summary\n"
-        "  --reach      also print the flags and message counts the player can reach\n"
+    std::fprintf(out,
+        "usage: quietholm-story-check [options] CONTENT_DIR\n"
+        "       quietholm-story-check --explain CODE | --codes\n"
+        "\n"
+        "Checks a story folder and prints one line per problem:\n"
+        "  FILE:LINE:COLUMN: error|warning|note: WHERE: what is wrong [code]\n"
+        "Root causes come first; a file that cannot be read is reported once.\n"
+        "\n"
+        "  CONTENT_DIR    the folder holding GameData/ (and GameImages/, art/)\n"
+        "  --art FILE     the artwork manifest (default CONTENT_DIR/art/story-art.json)\n"
+        "  --strict       warnings count as problems too\n"
+        "  --quiet        print only the problems, no summary\n"
+        "  --context      show each problem's line of the file with a caret under the place\n"
+        "  --json         print the problems as one JSON array (for editors and scripts)\n"
+        "  --reach        also print the flags and message counts the player can reach\n"
+        "  --explain CODE print what a problem code means and how to fix it\n"
+        "  --codes        list every problem code with its severity\n"
+        "  -h, --help     this text\n"
+        "\n"
+        "Every code is explained, with an example, in docs/STORY-CHECK.md.\n"
         "exit status: 0 no problems, 1 problems found, 2 bad arguments\n");
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+void printJson(const std::vector<Problem>& problems)
+{
+    std::printf("[");
+    for (size_t i = 0; i < problems.size(); ++i) {
+        const Problem& p = problems[i];
+        std::printf("%s\n  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", \"code\": \"%s\", \"where\": %s, \"message\": %s}",
+            i ? "," : "", jsonString(p.file).c_str(), p.pos.line, p.pos.column, severityName(p.severity),
+            std::string(codeInfo(p.code).name).c_str(), jsonString(p.where).c_str(), jsonString(p.text).c_str());
+    }
+    std::printf("%s]\n", problems.empty() ? "" : "\n");
+}
+
+// The problem's line with a caret under its column, as compilers show it.
+void printContext(const Problem& p, const std::filesystem::path& contentDir, std::map<std::string, std::unique_ptr<SourceText>>& files)
+{
+    if (!p.pos.known())
+        return;
+    auto& source = files[p.file];
+    if (!source) {
+        std::optional<std::string> bytes = readWholeFile(contentDir / p.file);
+        source = std::make_unique<SourceText>(p.file, bytes.value_or(""));
+    }
+    std::string_view line = source->line(p.pos.line);
+    if (line.empty())
+        return;
+    std::string caret;
+    uint32_t column = 1;
+    for (size_t i = 0; i < line.size() && column < p.pos.column; ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        caret += c == '\t' ? '\t' : ' ';
+        ++column;
+    }
+    std::printf("  %.*s\n  %s^\n", static_cast<int>(line.size()), line.data(), caret.c_str());
+}
+
+int explain(const std::string& name)
+{
+    const CodeInfo* info = findCode(name);
+    if (!info) {
+        std::fprintf(stderr, "quietholm-story-check: no problem code \"%s\" (see --codes)\n", name.c_str());
+        return 2;
+    }
+    std::printf("%s (%s): %s.\nSee docs/STORY-CHECK.md#%s for an example and the fix.\n", std::string(info->name).c_str(),
+        severityName(info->severity), std::string(info->summary).c_str(), std::string(info->name).c_str());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qh::storycheck::CheckOptions options;
-    bool strict = false;
-    bool quiet = false;
-    bool reach = false;
+    CheckOptions options;
+    bool strict = false, quiet = false, reach = false, context = false, json = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--strict") {
@@ -40,43 +121,66 @@ int main(int argc, char** argv)
             quiet = true;
         } else if (arg == "--reach") {
             reach = true;
+        } else if (arg == "--context") {
+            context = true;
+        } else if (arg == "--json") {
+            json = true;
         } else if (arg == "--art" && i + 1 < argc) {
             options.artManifest = argv[++i];
+        } else if (arg == "--explain" && i + 1 < argc) {
+            return explain(argv[++i]);
+        } else if (arg == "--codes") {
+            for (const CodeInfo& info : allCodes())
+                std::printf("%-24s %-8s %s\n", std::string(info.name).c_str(), severityName(info.severity), std::string(info.summary).c_str());
+            return 0;
         } else if (arg == "--help" || arg == "-h") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!arg.empty() && arg[0] != '-' && options.contentDir.empty()) {
             options.contentDir = arg;
         } else {
-            usage();
+            std::fprintf(stderr, "quietholm-story-check: unknown option %s\n\n", arg.c_str());
+            usage(stderr);
             return 2;
         }
     }
     if (options.contentDir.empty()) {
-        usage();
+        usage(stderr);
         return 2;
     }
-    qh::storycheck::CheckResult result = qh::storycheck::checkStory(options);
-    std::vector<qh::storycheck::Problem> problems = result.report.problems();
-    std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
-    for (const auto& p : problems)
-        std::printf("%s\n", p.format().c_str());
-    if (reach && result.story) {
-        qh::storycheck::ProblemReport scratch;
-        qh::storycheck::StoryFlow flow(*result.story, scratch);
-        for (auto sharing : {qh::storycheck::Sharing::Never, qh::storycheck::Sharing::Allowed}) {
-            qh::storycheck::Reachable r = flow.explore(sharing);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.contentDir, ec)) {
+        std::fprintf(stderr, "quietholm-story-check: %s is not a folder\n", options.contentDir.string().c_str());
+        return 2;
+    }
+    CheckResult result = checkStory(options);
+    std::vector<Problem> problems = result.report.sorted();
+    if (json) {
+        printJson(problems);
+    } else {
+        std::map<std::string, std::unique_ptr<SourceText>> files;
+        for (const Problem& p : problems) {
+            std::printf("%s\n", p.format().c_str());
+            if (context)
+                printContext(p, options.contentDir, files);
+        }
+    }
+    if (reach && result.story && !json) {
+        ProblemReport scratch;
+        StoryFlow flow(*result.story, scratch);
+        for (auto sharing : {Sharing::Never, Sharing::Allowed}) {
+            Reachable r = flow.explore(sharing);
             std::string flags;
             for (int f : r.flags)
                 flags += (flags.empty() ? "" : " ") + std::to_string(f);
             std::printf("reach (%s): %zu characters open, %zu of %zu messages deliverable; flags: %s\n",
-                sharing == qh::storycheck::Sharing::Never ? "without sharing" : "with sharing", r.opened.size(),
-                r.delivered.size(), result.story->messageCount(), flags.c_str());
+                sharing == Sharing::Never ? "without sharing" : "with sharing", r.opened.size(), r.delivered.size(),
+                result.story->messageCount(), flags.c_str());
         }
     }
     size_t errors = result.report.errorCount();
     size_t warnings = result.report.warningCount();
-    if (!quiet) {
+    if (!quiet && !json) {
         size_t characters = result.story ? result.story->characters.size() : 0;
         size_t messages = result.story ? result.story->messageCount() : 0;
         std::printf("story-check: %zu characters, %zu messages, %zu errors, %zu warnings\n", characters, messages, errors, warnings);
