@@ -48,6 +48,19 @@ SystemRandom::SystemRandom()
     m_state[1] = (static_cast<uint64_t>(device()) << 32) | device() | 1;
 }
 
+SystemRandom::SystemRandom(uint64_t seed)
+{
+    // splitmix64 spreads any seed, 0 included, over both words of the state.
+    auto mix = [&seed] {
+        uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    m_state[0] = mix();
+    m_state[1] = mix() | 1;
+}
+
 uint32_t SystemRandom::next()
 {
     // xorshift128+

@@ -23,6 +23,8 @@ public:
 class SystemRandom final : public Random {
 public:
     SystemRandom();
+    // The same seed gives the same numbers (headless runs that must repeat exactly).
+    explicit SystemRandom(uint64_t seed);
     uint32_t next() override;
 
 private:

@@ -1,0 +1,246 @@
+#include "Game.h"
+
+#include "GameClock.h"
+#include "ScriptRunner.h"
+
+#include "BuildConfig.h"
+#include "analytics/KPIManager.h"
+#include "app/AppDelegate.h"
+#include "app/NativeEntryPoints.h"
+#include "app/ServerSettings.h"
+#include "app/SocialAccountManager.h"
+#include "engine/LmSenario.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/net/HttpClient.h"
+#include "platform/stage/Director.h"
+#include "platform/stage/TextureCache.h"
+#include "platform/stage/backends/HeadlessBackend.h"
+#include "platform/stage/backends/SdlWindowBackend.h"
+#include "platform/storage/FileUtils.h"
+#include "platform/storage/SettingsStore.h"
+#include "scenes/InitScene.h"
+#include "scenes/SceneRouter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qh::game {
+
+namespace {
+
+constexpr float kHeadlessFrame = HeadlessBackend::kFrameDelta;
+constexpr float kDefaultRunFor = 8;
+
+std::string withSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+std::string defaultContentDir()
+{
+    return std::string(build::kSourceDir) + "/content";
+}
+
+} // namespace
+
+Game::Game(GameOptions options)
+    : m_options(std::move(options))
+{
+}
+
+Game::~Game()
+{
+    tearDown();
+}
+
+bool Game::loadScript()
+{
+    if (m_options.scriptPath.empty())
+        return true;
+    std::ifstream in(m_options.scriptPath, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "quietholm: cannot read the script %s\n", m_options.scriptPath.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ParsedScript parsed = parseScript(text.str());
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "quietholm: %s: %s\n", m_options.scriptPath.c_str(), parsed.error.c_str());
+        return false;
+    }
+    ScriptHost host;
+    host.background = [this] { background(); };
+    host.foreground = [this] { foreground(); };
+    host.screenshot = [this](const std::string& path) { return screenshot(path); };
+    host.quit = [this] { m_quit = true; };
+    m_script = std::make_unique<ScriptRunner>(std::move(parsed.commands), std::move(host));
+    return true;
+}
+
+bool Game::setUp()
+{
+    auto& files = FileUtils::instance();
+    if (!m_options.dataDir.empty())
+        files.setWritablePath(m_options.dataDir);
+    SettingsStore::instance().setFilePath(files.getWritablePath() + "settings.json");
+    std::string content = m_options.contentDir.empty() ? defaultContentDir() : m_options.contentDir;
+    if (!std::filesystem::is_directory(content + "/GameData")) {
+        std::fprintf(stderr, "quietholm: no game content in %s (expected %s/GameData); try --content DIR\n",
+            content.c_str(), content.c_str());
+        return false;
+    }
+    files.setResourceRoot(withSlash(content));
+
+    // The local content server also collects the analytics and answers the Graph requests.
+    if (!m_options.serverUrl.empty()) {
+        ServerSettings::setContentServerUrl(m_options.serverUrl);
+        KPIManager::sharedInstance().setEndpoint(withSlash(ServerSettings::contentServerUrl()));
+    }
+    if (!m_options.graphUrl.empty())
+        ServerSettings::setGraphEndpoint(m_options.graphUrl);
+
+    // A headless run repeats exactly: its clock moves with the frames and its numbers are seeded.
+    if (m_options.headless) {
+        int64_t start = m_options.now ? *m_options.now : SystemClock().now();
+        m_steppedClock = std::make_unique<SteppedClock>(start, m_options.speed);
+        Clock::install(m_steppedClock.get());
+        m_random = std::make_unique<SystemRandom>(static_cast<uint64_t>(start));
+        Random::install(m_random.get());
+    } else if (m_options.speed != 1) {
+        m_clock = std::make_unique<ScaledClock>(m_options.speed);
+        Clock::install(m_clock.get());
+    }
+
+    auto& director = Director::instance();
+    if (m_options.headless) {
+        if (!director.setBackend(std::make_unique<HeadlessBackend>()))
+            return false;
+    } else {
+        SdlWindowBackend::Options window;
+        window.softwareRenderer = m_options.software;
+        auto backend = std::make_unique<SdlWindowBackend>(window);
+        SdlWindowBackend::Lifecycle lifecycle;
+        lifecycle.background = [this] { background(); };
+        lifecycle.foreground = [this] { foreground(); };
+        backend->setLifecycle(std::move(lifecycle));
+        if (!director.setBackend(std::move(backend))) {
+            std::fprintf(stderr, "quietholm: no window could be opened; try --headless\n");
+            return false;
+        }
+    }
+
+    SocialAccountManager::setTextureEvictor([](const std::string& path) { TextureCache::instance().removeTextureForKey(path); });
+    SceneRouter::install();
+    NativeEntryPoints::setNotificationHandler([](const std::string& aid) { AppDelegate::receiveLocalNotification(aid); });
+
+    auto& app = AppDelegate::instance();
+    app.setStartupSceneFactory([] { return InitScene::scene(); });
+    return app.applicationDidFinishLaunching();
+}
+
+void Game::background()
+{
+    AppDelegate::instance().applicationDidEnterBackground();
+}
+
+void Game::foreground()
+{
+    AppDelegate::instance().applicationWillEnterForeground();
+}
+
+bool Game::screenshot(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path file(path);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), error);
+    return Director::instance().saveScreenshot(path);
+}
+
+void Game::takeTimedScreenshots(float dt)
+{
+    if (m_options.screenshotEvery <= 0)
+        return;
+    m_gameTime += dt;
+    while (m_gameTime + 1e-6 >= m_nextShot) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot-%04d.png", ++m_shotNumber);
+        std::string path = withSlash(m_options.screenshotDir) + name;
+        if (screenshot(path))
+            std::printf("%s\n", path.c_str());
+        m_nextShot += m_options.screenshotEvery;
+    }
+}
+
+void Game::frame(float dt)
+{
+    auto& director = Director::instance();
+    if (m_options.headless) {
+        // Headless, the network answers between two frames, so a run does not depend on how
+        // fast the machine or the local server is.
+        HttpClient::instance().waitForIdle();
+    }
+    if (m_script && !m_script->advance(dt)) {
+        if (!m_script->error().empty()) {
+            std::fprintf(stderr, "quietholm: %s: %s\n", m_options.scriptPath.c_str(), m_script->error().c_str());
+            m_failed = true;
+            m_quit = true;
+            return;
+        }
+        if (m_script->finished() && !m_quit) {
+            // A script that ends without quit leaves the window to the player; headless it ends the run.
+            if (m_options.headless)
+                m_quit = true;
+            m_script.reset();
+        }
+    }
+    if (m_quit)
+        return;
+    if (m_steppedClock)
+        m_steppedClock->advance(dt);
+    director.step(dt);
+    takeTimedScreenshots(dt);
+}
+
+int Game::run()
+{
+    if (!loadScript())
+        return 1;
+    if (!setUp())
+        return 1;
+    auto& director = Director::instance();
+    Backend* backend = director.backend();
+    const float runFor = m_options.runFor > 0 ? m_options.runFor : kDefaultRunFor;
+    double elapsed = 0;
+    while (!m_quit) {
+        if (!backend->pollEvents(director))
+            break; // the window was closed
+        float dt = m_options.headless ? kHeadlessFrame : backend->nextFrameDelta();
+        frame(dt);
+        elapsed += dt;
+        if (m_options.headless && !m_script && elapsed + 1e-6 >= runFor)
+            break;
+    }
+    // Leaving always goes through the background steps, so a quit never loses progress.
+    background();
+    HttpClient::instance().waitForIdle();
+    return m_failed ? 1 : 0;
+}
+
+void Game::tearDown()
+{
+    Director::instance().reset();
+    ScreenRouter::install(nullptr);
+    if (LmSenario::hasInstance())
+        LmSenario::deleteInstance();
+    Clock::install(nullptr);
+    Random::install(nullptr);
+}
+
+} // namespace qh::game

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "GameOptions.h"
+
+#include <memory>
+#include <string>
+
+namespace qh {
+class Clock;
+class Random;
+}
+
+namespace qh::game {
+
+class ScriptRunner;
+class SteppedClock;
+
+// The whole game for one process: files, clock, window or headless backend, the phone side, the
+// screens, the launch, the frame loop, a script if any, and leaving through the background steps.
+class Game {
+public:
+    explicit Game(GameOptions options);
+    ~Game();
+
+    // Runs until the player closes the window, the script quits or the headless time is up.
+    // 0 on a normal end, 1 when the script failed or the game could not start.
+    int run();
+
+private:
+    bool setUp();
+    bool loadScript();
+    void frame(float dt);
+    void takeTimedScreenshots(float dt);
+    void background();
+    void foreground();
+    bool screenshot(const std::string& path);
+    void tearDown();
+
+    GameOptions m_options;
+    std::unique_ptr<SteppedClock> m_steppedClock;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<Random> m_random;
+    std::unique_ptr<ScriptRunner> m_script;
+    bool m_quit = false;
+    bool m_failed = false;
+    double m_gameTime = 0;
+    double m_nextShot = 0;
+    int m_shotNumber = 0;
+};
+
+} // namespace qh::game

@@ -1,0 +1,52 @@
+#include "scenes/SceneArt.h"
+
+#include "artgen/Cutouts.h"
+#include "platform/core/Log.h"
+#include "platform/stage/Sprite.h"
+#include "platform/stage/SpriteBatch.h"
+
+namespace qh {
+
+Cutout cutout(std::string_view name)
+{
+    auto found = art::findCutout(name);
+    if (!found) {
+        logLine("SceneArt: no cut-out named \"%.*s\"", static_cast<int>(name.size()), name.data());
+        return {};
+    }
+    const art::Rect& r = found->rect;
+    return { std::string(art::atlasFileName(found->atlas)), Rect(float(r.x), float(r.y), float(r.w), float(r.h)) };
+}
+
+RefPtr<Sprite> cutoutSprite(std::string_view name)
+{
+    Cutout c = cutout(name);
+    if (c.file.empty())
+        return nullptr;
+    return Sprite::create(c.file, c.rect);
+}
+
+RefPtr<Sprite> cutoutSprite(std::string_view name, Vec2 anchor, Vec2 position)
+{
+    auto sprite = cutoutSprite(name);
+    if (sprite) {
+        sprite->setAnchorPoint(anchor);
+        sprite->setPosition(position);
+    }
+    return sprite;
+}
+
+RefPtr<Sprite> batchSprite(const SpriteBatch& batch, std::string_view name, Vec2 anchor, Vec2 position)
+{
+    Cutout c = cutout(name);
+    if (c.file.empty())
+        return nullptr;
+    auto sprite = batch.makeSprite(c.rect);
+    if (sprite) {
+        sprite->setAnchorPoint(anchor);
+        sprite->setPosition(position);
+    }
+    return sprite;
+}
+
+} // namespace qh

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/core/RefPtr.h"
+#include "platform/stage/Geometry.h"
+
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+class Sprite;
+class SpriteBatch;
+
+// The screens cut their images from the artwork table by name, so a screen and its art cannot
+// drift apart. An unknown name is a programming error: one log line and an empty cut-out.
+struct Cutout {
+    std::string file; // "parts1.png" .. "parts4.png"
+    Rect rect; // texture pixels from the top left
+};
+
+Cutout cutout(std::string_view name);
+// A new sprite of the cut-out (anchor at its centre, as every sprite); null for an unknown name.
+RefPtr<Sprite> cutoutSprite(std::string_view name);
+// The same, with anchor and position set.
+RefPtr<Sprite> cutoutSprite(std::string_view name, Vec2 anchor, Vec2 position);
+// A sprite of a batch's texture; the cut-out must come from the batch's atlas.
+RefPtr<Sprite> batchSprite(const SpriteBatch& batch, std::string_view name, Vec2 anchor, Vec2 position);
+
+} // namespace qh
