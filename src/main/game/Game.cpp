@@ -20,6 +20,7 @@
 #include "platform/storage/FileUtils.h"
 #include "platform/storage/SettingsStore.h"
 #include "scenes/InitScene.h"
+#include "scenes/LmInPlayLayer.h"
 #include "scenes/SceneRouter.h"
 
 #include <cstdio>
@@ -138,6 +139,9 @@ bool Game::setUp()
     SocialAccountManager::setTextureEvictor([](const std::string& path) { TextureCache::instance().removeTextureForKey(path); });
     SceneRouter::install();
     NativeEntryPoints::setNotificationHandler([](const std::string& aid) { AppDelegate::receiveLocalNotification(aid); });
+    NativeEntryPoints::setInPlayHandler([](std::vector<uint8_t> icon, std::string name, int id) {
+        LmInPlayLayer::setCache(icon.data(), icon.size(), name, id);
+    });
 
     auto& app = AppDelegate::instance();
     app.setStartupSceneFactory([] { return InitScene::scene(); });
