@@ -3,6 +3,7 @@
 #include "platform/core/RefPtr.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qh {

@@ -95,7 +95,7 @@ TEST_F(BaseSceneTest, TutorialCoversLeaveOnlyTheStepsTab)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         _tutorialProgress_ = c.step;
-        show(MessageListScene::scene());
+        show(NewsScene::scene()); // a screen that does not set the step itself
         frame().checkTutorial();
         for (int tab = 0; tab < BaseScene::kTabCount; ++tab) {
             bool open = std::find(c.openTabs.begin(), c.openTabs.end(), tab) != c.openTabs.end();
@@ -105,6 +105,19 @@ TEST_F(BaseSceneTest, TutorialCoversLeaveOnlyTheStepsTab)
         ASSERT_NE(arrow, nullptr);
         EXPECT_EQ(arrow->position().x, c.arrowX);
         EXPECT_EQ(frame().childByTag(55) != nullptr, std::find(c.openTabs.begin(), c.openTabs.end(), 0) == c.openTabs.end());
+    }
+}
+
+TEST_F(BaseSceneTest, MessageListSetsTheTutorialStepToNine)
+{
+    startStory();
+    for (int step : { 8, 10, 11 }) {
+        _tutorialProgress_ = step;
+        show(MessageListScene::scene());
+        EXPECT_EQ(_tutorialProgress_, 9) << step;
+        auto arrow = frame().childByTag(BaseTag::kArrow);
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->position().x, 320 - 59);
     }
 }
 
