@@ -274,6 +274,8 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
         LmNewsFeed& entry = *avatar.newsfeed[i];
         const LmMessage* message = avatar.getMessage(entry.idx);
         if (!message) {
+            m_warnings.warnOnce("LmSenario: %s holds message %d, which is no longer in the scenario; the entry is kept but not shown",
+                name.c_str(), entry.idx);
             if (!entry.isRead)
                 ++_msgNum_;
             continue;
@@ -300,8 +302,12 @@ void LmSenario::initNewsFeedSetting()
             continue;
         LmAvatar* avatar = getAvatar(entry->aid);
         LmMessage* message = avatar ? avatar->getMessage(entry->idx) : nullptr;
-        if (!message)
+        if (!message) {
+            m_warnings.warnOnce("LmSenario: profile.svd holds %s message %d on the wall, which is no longer in the story; the entry is kept but "
+                                "not shown",
+                entry->aid.c_str(), entry->idx);
             continue;
+        }
         addNotification(*message, *entry);
         entry->setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, *entry));
         if (!entry->isRead && !message->isInvisible())

@@ -6,6 +6,7 @@
 #include "engine/LmNotification.h"
 #include "engine/SaveStore.h"
 #include "engine/StoryState.h"
+#include "engine/StoryWarnings.h"
 #include "platform/core/Array.h"
 #include "platform/core/Dictionary.h"
 #include "platform/json/Document.h"
@@ -182,6 +183,12 @@ private:
     void deliverPrivate(LmAvatar& avatar, const LmMessage& message, const RefPtr<LmNewsFeed>& entry);
     void continueAfterDelivery(LmAvatar& avatar, const LmMessage& message);
     bool isStarted(const LmAvatar& avatar) const;
+    // The message a label of from names, for the jump through its member key ("nextto",
+    // "dilabel", an option's "label", ...; option is -1 unless the label is an option's). A label
+    // that names nothing, or names a message without "idx", is logged once, with otherwise: what
+    // the story does instead.
+    const LmMessage* jumpTarget(const LmAvatar& avatar, const LmMessage& from, int option, const char* key, std::string_view label,
+        const char* otherwise);
     bool openConditionHolds(const LmAvatar& avatar) const;
     // The message an entry was delivered from, and its character; null when either is gone.
     RefPtr<LmMessage> messageOf(const LmNewsFeed& entry, RefPtr<LmAvatar>& avatar) const;
@@ -210,6 +217,7 @@ private:
     NewsFeedList m_messageList;
     UpdateRequest m_request;
     SaveStore m_store;
+    StoryWarnings m_warnings;
     int m_checkDepth = 0;
     // The wall as last saved. The profile dictionary holds m_wallList under "newsfeed" as a
     // stand-in; its text is m_wallText, or, before the first save, the loaded file's entries.

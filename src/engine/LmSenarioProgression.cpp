@@ -73,6 +73,10 @@ void LmSenario::startScenario(std::string_view id)
     if (wallArmed || privateArmed)
         return;
     const LmMessage& first = *avatar->messages.front();
+    if (first.idx == -1) {
+        m_warnings.warnOnce("LmSenario: %s: the first message has no \"idx\"; the character never starts", avatar->scenario.c_str());
+        return;
+    }
     // Until the channel has delivered, its due-time field holds the profile's wait; after that it
     // holds a time, of which only what is still ahead is left to wait.
     const int32_t field = first.wall ? avatar->nextwalltime : avatar->nextposttime;
@@ -144,8 +148,12 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
     RefPtr<LmMessage> message;
     for (;;) {
         message = avatar.getMessage(idx);
-        if (!message)
+        if (!message) {
+            if (idx == requested && idx != -1)
+                m_warnings.warnOnce("LmSenario: %s: the armed message %d is not in the scenario; nothing more comes on its channel",
+                    avatar.scenario.c_str(), idx);
             return false;
+        }
         if (eventGateHolds(avatar, *message))
             break;
         // A closed event gate delivers the next message by id instead.
@@ -265,7 +273,7 @@ void LmSenario::continueAfterDelivery(LmAvatar& avatar, const LmMessage& message
         return;
     int32_t following;
     if (!message.nextto.empty()) {
-        const LmMessage* next = avatar.getMessageByLabel(message.nextto);
+        const LmMessage* next = jumpTarget(avatar, message, -1, "nextto", message.nextto, "the story waits here");
         if (!next)
             return;
         following = next->idx;
@@ -275,6 +283,24 @@ void LmSenario::continueAfterDelivery(LmAvatar& avatar, const LmMessage& message
         following = message.idx + 1;
     }
     preParateNextScenario(avatar, following, message.wait);
+}
+
+const LmMessage* LmSenario::jumpTarget(const LmAvatar& avatar, const LmMessage& from, int option, const char* key,
+    std::string_view label, const char* otherwise)
+{
+    const LmMessage* target = avatar.getMessageByLabel(label);
+    if (target && target->idx != -1)
+        return target;
+    std::string where = avatar.scenario + ", message " + std::to_string(from.idx);
+    if (option >= 0)
+        where += ", option " + std::to_string(option);
+    if (!target)
+        m_warnings.warnOnce("LmSenario: %s: \"%s\" names no message (\"%.*s\"); %s", where.c_str(), key, static_cast<int>(label.size()),
+            label.data(), otherwise);
+    else
+        m_warnings.warnOnce("LmSenario: %s: \"%s\" names a message without \"idx\" (\"%.*s\"), which is never delivered", where.c_str(),
+            key, static_cast<int>(label.size()), label.data());
+    return target;
 }
 
 int32_t LmSenario::takeSortNumber()

@@ -107,13 +107,17 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
     const LmMessage* following = nullptr;
     if (message->checkSuccess(text)) {
         entry.isCorrect = true;
-        following = message->dilabel.empty() ? avatar->getMessage(nextById(*message)) : avatar->getMessageByLabel(message->dilabel);
+        following = message->dilabel.empty()
+            ? avatar->getMessage(nextById(*message))
+            : jumpTarget(*avatar, *message, -1, "dilabel", message->dilabel, "the next message follows instead");
     } else if (entry.inputs.size() < static_cast<size_t>(static_cast<uint32_t>(message->dinputnum))) {
         entry.isAnswered = false;
         moveToWallTop(entry);
         return;
     } else {
-        following = message->dilabel2.empty() ? avatar->getMessage(nextById(*message)) : avatar->getMessageByLabel(message->dilabel2);
+        following = message->dilabel2.empty()
+            ? avatar->getMessage(nextById(*message))
+            : jumpTarget(*avatar, *message, -1, "dilabel2", message->dilabel2, "the next message follows instead");
     }
     int32_t followingId = following ? following->idx : nextById(*message);
 
@@ -162,9 +166,9 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
 
     const LmMessage* following;
     if (!choice->label.empty())
-        following = avatar->getMessageByLabel(choice->label);
+        following = jumpTarget(*avatar, *message, option, "label", choice->label, "the choice moves nothing on");
     else if (!message->nextto.empty())
-        following = avatar->getMessageByLabel(message->nextto);
+        following = jumpTarget(*avatar, *message, -1, "nextto", message->nextto, "the choice moves nothing on");
     else
         following = avatar->getMessage(nextById(*message));
     if (!following)
@@ -174,7 +178,7 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
     preParateNextScenario(*avatar, following->idx, sumOfDelays(message->wait, choice->time));
     // A second entry may continue the other channel.
     if (!choice->label2.empty()) {
-        if (const LmMessage* second = avatar->getMessageByLabel(choice->label2))
+        if (const LmMessage* second = jumpTarget(*avatar, *message, option, "label2", choice->label2, "no second message follows"))
             preParateNextScenario(*avatar, second->idx, sumOfDelays(message->wait, choice->time2));
     }
 }
@@ -263,6 +267,9 @@ void LmSenario::updateHint(LmNewsFeed& entry)
     if (lastSent)
         send = *lastSent + 1 == hints.size() ? hints.size() - 2 : *lastSent + 1;
 
+    if (hints[send]->idx == -1)
+        m_warnings.warnOnce("LmSenario: %s, hint group \"%.*s\": a hint message has no \"idx\" and is never delivered", avatar->scenario.c_str(),
+            static_cast<int>(message->hint.size()), message->hint.data());
     stampReplyTime(entry, entry.inputTimes);
     entry.isHintEnd = 1;
     updateNotification(*message, entry);

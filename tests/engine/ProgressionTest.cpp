@@ -212,6 +212,50 @@ TEST_F(Progression, StartingAnArmedCharacterAgainKeepsItsFirstMessage)
     }
 }
 
+TEST_F(Progression, AStoryThatCannotGoOnSaysWhyOncePerCause)
+{
+    writeList({ "n", "x", "d", "o", "h", "gone" });
+    writeScenario("n", "", R"([{"idx":0,"message":"a","nextto":"nowhere"}])");
+    writeScenario("x", "", R"([{"idx":0,"message":"a","nextto":"noid"},{"message":"b","label":"noid"}])");
+    writeScenario("d", "", R"([{"idx":0,"message":"riddle","dinput":["yes"],"dilabel":"lost"},{"idx":1,"message":"next","end":1}])");
+    writeScenario("o", "", R"([
+        {"idx":0,"message":"pick","select":[{"reply":"a","label":"fine","label2":"lost2"}]},
+        {"idx":1,"label":"fine","message":"again","select":[{"reply":"b","label":"lost"}]}])");
+    writeScenario("h", "", R"([{"idx":0,"message":"stuck","hint":"g"},{"message":"hint one","hintid":"g"},{"idx":2,"message":"hint two","hintid":"g"}])");
+    writeScenario("gone", "", R"([{"idx":0,"message":"a"},{"idx":1,"message":"b","wait":100},{"idx":2,"message":"c","end":1}])");
+    LmSenario& engine = start();
+    for (const char* id : { "n", "x", "d", "o", "h", "gone" })
+        engine.startScenario(id);
+    run(engine, 3);
+    engine.inputPesonalComment("d", "yes");
+    engine.selectPesonalComment("o", 0);
+    run(engine, 3);
+    engine.selectPesonalComment("o", 0);
+    engine.updateHintPersonal("h");
+    run(engine, 30);
+    EXPECT_EQ(privateIds(*engine.getAvatar("d")), (std::vector<int> { 0, 1 })) << "a lost \"dilabel\" falls back to the next message";
+    engine.save();
+    // The content changes under the save: gone's delivered and armed messages disappear.
+    writeScenario("gone", "", R"([{"idx":0,"message":"a"}])");
+    logs.erase(std::remove_if(logs.begin(), logs.end(), [](const std::string& line) { return line.find("LmScenario::") == 0; }), logs.end());
+    LmSenario& again = restart();
+    run(again, 200);
+
+    const char* causes[] = {
+        R"(n, message 0: "nextto" names no message ("nowhere"); the story waits here)",
+        R"(x, message 0: "nextto" names a message without "idx" ("noid"), which is never delivered)",
+        R"(d, message 0: "dilabel" names no message ("lost"); the next message follows instead)",
+        R"(o, message 0, option 0: "label2" names no message ("lost2"); no second message follows)",
+        R"(o, message 1, option 0: "label" names no message ("lost"); the choice moves nothing on)",
+        R"(h, hint group "g": a hint message has no "idx" and is never delivered)",
+        R"(gone.svd holds message 1, which is no longer in the scenario; the entry is kept but not shown)",
+        R"(gone: the armed message 2 is not in the scenario; nothing more comes on its channel)",
+    };
+    for (const char* cause : causes)
+        EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [&](const std::string& line) { return line.find(cause) != std::string::npos; }), 1)
+            << cause;
+}
+
 TEST_F(Progression, SilentInvisibleAndHintMessages)
 {
     writeMira("", R"([
