@@ -17,6 +17,7 @@
 #include "platform/stage/Director.h"
 #include "platform/stage/Label.h"
 #include "platform/stage/Scene.h"
+#include "platform/stage/TableView.h"
 #include "platform/stage/TextureCache.h"
 #include "platform/stage/backends/HeadlessBackend.h"
 #include "platform/storage/CredentialStore.h"
@@ -133,6 +134,21 @@ protected:
     {
         std::ofstream(content + "GameData/" + name, std::ios::binary) << text;
     }
+    // A scenario file for id: profile members (without braces) and the body array.
+    void writeScenario(const std::string& id, const std::string& profileMembers, const std::string& body)
+    {
+        std::string profile = "\"scenario\":\"" + id + "\",\"name\":\"" + id + " Name\"";
+        if (!profileMembers.empty())
+            profile += "," + profileMembers;
+        writeContent(id + ".scro", "{\"profile\":{" + profile + "},\"body\":" + body + "}");
+    }
+    void writeList(const std::vector<std::string>& ids)
+    {
+        std::string text = "[";
+        for (const std::string& id : ids)
+            text += (text.size() > 1 ? ",\"" : "\"") + id + "\"";
+        writeContent("scenariolist", text + "]");
+    }
 
     // The engine as the start-up screen leaves it.
     LmSenario& startStory()
@@ -170,6 +186,14 @@ protected:
         step(1);
         Director::instance().touchEnded(atScreen(x, y));
         step(1);
+    }
+
+    // Taps the middle of a table row.
+    void tapRow(TableView& table, size_t row)
+    {
+        Rect r = table.cellRect(row);
+        Vec2 world = table.container()->convertToWorldSpace(Vec2(r.midX(), r.midY()));
+        tapAt(world.x, 960 - world.y);
     }
 
     // The screen layer on display, as T, or null.

@@ -1,0 +1,226 @@
+// The list screens: chats, notices and friends, on the sample story.
+
+#include "SceneTestSupport.h"
+
+#include "app/NativeEntryPoints.h"
+#include "engine/LmAvatar.h"
+#include "engine/LmMessage.h"
+#include "engine/LmNewsFeed.h"
+#include "engine/LmNotification.h"
+#include "platform/stage/ColorLayer.h"
+#include "platform/stage/TableView.h"
+#include "scenes/FriendListScene.h"
+#include "scenes/LmDialog.h"
+#include "scenes/MessageListScene.h"
+#include "scenes/NewsScene.h"
+#include "scenes/PersonalScene.h"
+#include "scenes/ProfileScene.h"
+
+namespace qh::test {
+namespace {
+
+class ListScenesTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        LmDialog::resetForTesting();
+        story = &startStory();
+        _tutorialProgress_ = kTutorialFinished;
+    }
+    RefPtr<LmNewsFeed> chatEntry(const std::string& aid, int idx, bool read)
+    {
+        RefPtr<LmNewsFeed> entry(new LmNewsFeed(aid, idx, kSceneStart, 0, 0));
+        entry->isPost = false;
+        entry->isRead = read;
+        story->messageList().push_back(entry);
+        return entry;
+    }
+    void addNotice(const std::string& aid, int type, int32_t time, const std::string& dispaid = {})
+    {
+        _notifications_.push_back(RefPtr<LmNotification>(dispaid.empty() ? new LmNotification(aid, type, false, time)
+                                                                          : new LmNotification(aid, type, false, time, dispaid)));
+    }
+    RefPtr<TableViewCell> cell(TableView& table, size_t row) { return table.cellAtIndex(row); }
+    template<typename T>
+    T* childOf(Node& node)
+    {
+        for (const auto& child : node.children()) {
+            if (auto* found = dynamic_cast<T*>(child.get()))
+                return found;
+        }
+        return nullptr;
+    }
+
+    LmSenario* story = nullptr;
+};
+
+TEST_F(ListScenesTest, ChatRowsNewestOnTopUnreadHighlightedAndOneOpening)
+{
+    chatEntry("june", 0, true);
+    chatEntry("sal", 1, false);
+    show(MessageListScene::scene());
+    auto* list = screen<MessageListScene>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().size(), 2u);
+    TableView& table = *list->table();
+    EXPECT_GT(table.cellRect(1).minY(), table.cellRect(0).minY()) << "the newest row is at the top";
+    auto readBackground = cell(table, 0)->childByTagAs<ColorLayer>(111);
+    auto unreadBackground = cell(table, 1)->childByTagAs<ColorLayer>(111);
+    ASSERT_TRUE(readBackground && unreadBackground);
+    EXPECT_EQ(readBackground->color(), (Color3B { 250, 250, 250 }));
+    EXPECT_EQ(unreadBackground->color(), (Color3B { 234, 227, 179 }));
+
+    // Two taps before the chat replaces the list: the first one wins.
+    auto middle = [&](size_t row) {
+        Rect r = table.cellRect(row);
+        return table.container()->convertToWorldSpace(Vec2(r.midX(), r.midY()));
+    };
+    Director::instance().touchBegan(middle(1));
+    Director::instance().touchEnded(middle(1));
+    Director::instance().touchBegan(middle(0));
+    Director::instance().touchEnded(middle(0));
+    step(2);
+    EXPECT_EQ(sceneTag(), PersonalScene::kTag);
+    EXPECT_EQ(_personalId_, "sal");
+    EXPECT_EQ(_prevscene_, int(SceneIndexType::MessageList));
+}
+
+TEST_F(ListScenesTest, NoticesOneRowPerCharacterUnderTheDisplayedCharacter)
+{
+    addNotice("june", LmNotification::TypeWall, kSceneStart + 10);
+    addNotice("june", LmNotification::TypeMessage, kSceneStart + 20);
+    addNotice("june", LmNotification::TypeWall, kSceneStart + 30);
+    addNotice("sal", LmNotification::TypeWall, kSceneStart + 40, "bea");
+    addNotice("nobody", LmNotification::TypeMessage, kSceneStart + 50);
+    show(NewsScene::scene());
+    auto* news = screen<NewsScene>();
+    ASSERT_NE(news, nullptr);
+    ASSERT_EQ(news->rows().size(), 3u);
+    EXPECT_EQ(news->rows()[0]->time, kSceneStart + 10) << "the first notice of a character makes its row";
+    LmAvatar* bea = story->getAvatar("bea");
+    ASSERT_NE(bea, nullptr);
+    EXPECT_EQ(NewsScene::noticeText(*news->rows()[1]), bea->name + " has posted a Feed.");
+    EXPECT_EQ(NewsScene::noticeText(*news->rows()[2]), "nobody has sent a Message.");
+    EXPECT_NE(cell(*news->table(), 2)->childByTag(100), nullptr) << "an unknown character gets the default icon";
+    EXPECT_TRUE(showsText("11/14")) << "the date in local time";
+    EXPECT_FALSE(showsText(NewsScene::kEmptyText));
+}
+
+TEST_F(ListScenesTest, NoticeTapsLeadToTheProfileTheChatOrNowhere)
+{
+    struct Case {
+        int type;
+        int tag; // the screen that follows
+    };
+    const Case cases[] = {
+        { LmNotification::TypeWall, ProfileScene::kTag },
+        { LmNotification::TypeMessage, PersonalScene::kTag },
+        { 2, NewsScene::kTag },
+    };
+    for (const Case& c : cases) {
+        _notifications_.clear();
+        _isProfileUpdate_ = false;
+        addNotice("june", c.type, kSceneStart);
+        show(NewsScene::scene());
+        tapRow(*screen<NewsScene>()->table(), 0);
+        step(2);
+        EXPECT_EQ(sceneTag(), c.tag) << "kind " << c.type;
+        if (c.tag != NewsScene::kTag) {
+            EXPECT_EQ(_prevscene_, int(SceneIndexType::News));
+            EXPECT_EQ(_personalId_, "june");
+        }
+        EXPECT_EQ(_isProfileUpdate_, c.type == LmNotification::TypeWall);
+    }
+}
+
+TEST_F(ListScenesTest, EmptyNoticesSayNothingIsNew)
+{
+    _notifications_.clear();
+    show(NewsScene::scene());
+    EXPECT_TRUE(showsText("There are no new notices."));
+    EXPECT_EQ(screen<NewsScene>()->table()->numberOfCells(), 0u);
+}
+
+TEST_F(ListScenesTest, FriendsFirstThenOthersThenTypeTwoAndDisabledDropped)
+{
+    LmAvatar* ledger = story->getAvatar("ledger"); // type 2
+    LmAvatar* june = story->getAvatar("june");
+    LmAvatar* teodor = story->getAvatar("teodor"); // type 1
+    LmAvatar* tutorial = story->getAvatar("Tutorial");
+    ASSERT_TRUE(ledger && june && teodor && tutorial);
+    june->isFriend = true;
+    tutorial->isFriend = true;
+    story->setLabelFlag(120); // hides the tutorial character
+    _friends_ = { RefPtr<LmAvatar>(ledger), RefPtr<LmAvatar>(june), RefPtr<LmAvatar>(teodor), RefPtr<LmAvatar>(tutorial) };
+    _pendingNum_ = 2;
+    show(FriendListScene::scene());
+    ASSERT_EQ(_friends_.size(), 3u);
+    EXPECT_EQ(_friends_[0].get(), june);
+    EXPECT_EQ(_friends_[1].get(), teodor);
+    EXPECT_EQ(_friends_[2].get(), ledger);
+    EXPECT_EQ(_pendingNum_, 0) << "the list clears the friend badge";
+    TableView& table = *screen<FriendListScene>()->table();
+    auto nameOf = [&](size_t row) { return cell(table, row)->childByTagAs<Label>(12)->string(); };
+    EXPECT_EQ(nameOf(0), june->name);
+    EXPECT_EQ(nameOf(1), "???");
+
+    tapRow(table, 1); // "???" rows do nothing
+    step(2);
+    EXPECT_EQ(sceneTag(), FriendListScene::kTag);
+    tapRow(table, 0);
+    step(2);
+    EXPECT_EQ(sceneTag(), ProfileScene::kTag);
+    EXPECT_EQ(_personalId_, "june");
+    EXPECT_EQ(_prevscene_, int(SceneIndexType::FriendList));
+}
+
+TEST_F(ListScenesTest, NewMarksStayForTheVisitAndGoWhenTheListIsLeft)
+{
+    LmAvatar* june = story->getAvatar("june");
+    june->isFriend = true;
+    june->isNew = true;
+    _friends_ = { RefPtr<LmAvatar>(june) };
+    show(FriendListScene::scene());
+    EXPECT_NE(cell(*screen<FriendListScene>()->table(), 0)->childByTag(18), nullptr);
+    screen<FriendListScene>()->makeTransitionNewsScene(TransitionStyle::kPlain);
+    step(2);
+    show(FriendListScene::scene());
+    EXPECT_EQ(cell(*screen<FriendListScene>()->table(), 0)->childByTag(18), nullptr);
+}
+
+TEST_F(ListScenesTest, ShareUnlockFromTheBannerToTheOpenedStory)
+{
+    LmAvatar* wren = story->getAvatar("wren");
+    ASSERT_NE(wren, nullptr);
+    ASSERT_TRUE(wren->isExistFlag(112));
+    _friends_ = { RefPtr<LmAvatar>(wren) };
+    bridge.answer(kSceneBridge, "facebookPost3", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    show(FriendListScene::scene());
+    auto* friends = screen<FriendListScene>();
+    TableView& table = *friends->table();
+    EXPECT_EQ(cell(table, 0)->childByTag(12), nullptr) << "a locked story shows only the share banner";
+
+    tapRow(table, 0);
+    LmDialog* dialog = childOf<LmDialog>(*friends);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(LmDialog::isShareUnlockRequest());
+    Rect facebook = dialog->facebookArea();
+    tapAt(facebook.midX(), 960 - facebook.midY());
+    stepSeconds(0.3f);
+    ASSERT_EQ(bridge.countOf("facebookPost3"), 1u);
+    EXPECT_EQ(std::get<std::string>(bridge.callsTo("facebookPost3")[0].args[0]), LmDialog::kInvitation);
+    EXPECT_NE(friends->progressLayer(), nullptr) << "\"Please wait...\" while posting";
+
+    // The platform reports the end of the share.
+    Java_zavo_vynapp_lumora_ndkSelectDialog(100004, 1);
+    EXPECT_TRUE(story->checkLabelFlag(112));
+    EXPECT_EQ(friends->progressLayer(), nullptr);
+    EXPECT_EQ(childOf<LmDialog>(*friends), nullptr);
+    EXPECT_NE(cell(table, 0)->childByTag(12), nullptr) << "the row is an ordinary row now";
+    // Its story starts: its first entry is armed.
+    EXPECT_TRUE(wren->nextwallid != -1 || wren->nextmsgid != -1);
+}
+
+} // namespace
+} // namespace qh::test
