@@ -46,7 +46,7 @@ case "${1:-}" in
     fi
     "$build/src/main/story/quietholm-story" --content "$root/content" --data "$data" \
       --transcript --script "$root/tests/story/sample-walkthrough.txt" > "$data/out.txt" 2> "$data/engine.log"
-    grep '^\[+' "$data/out.txt" || true
+    cat "$data/out.txt"
     if [ -n "$server_pid" ]; then
       echo
       echo "Analytics uploaded to the local collector during play: $(curl -s http://127.0.0.1:8765/stats || echo unavailable)"

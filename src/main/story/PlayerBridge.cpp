@@ -41,7 +41,6 @@ PlayerBridge::PlayerBridge()
         { "showDialogYesNo", kTextInt, {} },
         { "showInterstitial", kNothing, {} },
         { "showMoreApps", kNothing, {} },
-        { "trim", "(Ljava/lang/String;)Ljava/lang/String;", std::string() },
         { "sendShowPage", kOneText, {} },
         { "sendEvent", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", {} },
         { "resetNotifications", kNothing, {} },
@@ -66,6 +65,18 @@ PlayerBridge::PlayerBridge()
     m_bridge.onCall(bridgeClass, "convertWord", "(Ljava/lang/String;)Ljava/lang/String;", [](const std::vector<BridgeValue>& args) -> BridgeValue {
         const auto* text = args.empty() ? nullptr : std::get_if<std::string>(&args.front());
         return normalizeWord(text ? *text : std::string());
+    });
+    // As the platform's string trim: control characters and spaces off both ends.
+    m_bridge.onCall(bridgeClass, "trim", "(Ljava/lang/String;)Ljava/lang/String;", [](const std::vector<BridgeValue>& args) -> BridgeValue {
+        const auto* text = args.empty() ? nullptr : std::get_if<std::string>(&args.front());
+        if (!text)
+            return std::string();
+        size_t start = 0, end = text->size();
+        while (start < end && static_cast<unsigned char>((*text)[start]) <= ' ')
+            ++start;
+        while (end > start && static_cast<unsigned char>((*text)[end - 1]) <= ' ')
+            --end;
+        return text->substr(start, end - start);
     });
 }
 

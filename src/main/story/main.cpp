@@ -1,67 +1,70 @@
-// quietholm-story: plays a story script on a virtual clock with no screen.
-//   quietholm-story --content DIR --data DIR [--now EPOCH] [--script FILE] [--transcript]
+// quietholm-story: plays a story headless on a virtual clock (a script, or commands at a
+// prompt), or explores every branch of it ("quietholm-story explore"). --help tells all.
 
+#include "LineEditor.h"
+#include "PlayerOptions.h"
+#include "StoryEnvironment.h"
 #include "StoryPlayer.h"
 
-#include "platform/core/Clock.h"
-
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <string_view>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-int usage(const char* problem)
+int usage(const std::string& problem)
 {
-    std::fprintf(stderr, "quietholm-story: %s\nusage: quietholm-story --content DIR --data DIR [--now EPOCH] [--script FILE] [--transcript]\n",
-        problem);
+    std::fprintf(stderr, "quietholm-story: %s\n", problem.c_str());
     return 2;
+}
+
+int play(const std::vector<std::string>& args)
+{
+    using qh::story::PlayerOptions;
+    std::string error;
+    bool help = false;
+    std::optional<PlayerOptions> options = PlayerOptions::parse(args, error, help);
+    if (help) {
+        std::fputs(PlayerOptions::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (!options)
+        return usage(error);
+    if (options->scriptPath.empty() && options->mode == PlayerOptions::Mode::Script && ::isatty(STDIN_FILENO))
+        options->mode = PlayerOptions::Mode::Interactive;
+
+    std::ifstream file;
+    const bool fromFile = !options->scriptPath.empty() && options->scriptPath != "-";
+    if (fromFile) {
+        file.open(options->scriptPath);
+        if (!file)
+            return usage("cannot read the script " + options->scriptPath);
+    }
+    qh::story::StoryEnvironment environment(options->contentDir, options->dataDir);
+    if (!environment.ready(error))
+        return usage(error);
+
+    qh::story::StoryPlayer player(*options);
+    if (options->mode != PlayerOptions::Mode::Interactive) {
+        if (!player.playScript(fromFile ? file : std::cin, fromFile ? options->scriptPath : "stdin")) {
+            player.finish();
+            return 2;
+        }
+    }
+    if (options->mode != PlayerOptions::Mode::Script) {
+        qh::story::LineEditor editor(STDIN_FILENO, STDOUT_FILENO);
+        player.interact(editor);
+    }
+    return player.finish();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qh::story::StoryPlayer::Options options;
-    options.start = qh::SystemClock().now();
-    std::string scriptPath;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (argument == "--content" || argument == "--data" || argument == "--script" || argument == "--now") {
-            const char* given = value();
-            if (!given)
-                return usage("an option is missing its value");
-            if (argument == "--content") {
-                options.contentDir = given;
-            } else if (argument == "--data") {
-                options.dataDir = given;
-            } else if (argument == "--script") {
-                scriptPath = given;
-            } else {
-                std::string_view text = given;
-                auto result = std::from_chars(text.data(), text.data() + text.size(), options.start);
-                if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
-                    return usage("--now needs whole seconds since the epoch");
-            }
-        } else if (argument == "--transcript") {
-            options.transcript = true;
-        } else {
-            return usage(("unknown option " + std::string(argument)).c_str());
-        }
-    }
-    if (options.contentDir.empty() || options.dataDir.empty())
-        return usage("--content and --data are required");
-
-    std::ifstream file;
-    if (!scriptPath.empty()) {
-        file.open(scriptPath);
-        if (!file)
-            return usage(("cannot read the script " + scriptPath).c_str());
-    }
-    qh::story::StoryPlayer player(options);
-    return player.run(scriptPath.empty() ? std::cin : file);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return play(args);
 }
