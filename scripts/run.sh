@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Release tree and runs the game.
+# Installs what is missing, builds the Release tree and plays the game.
 #
-# The game's screens are not built yet. Until they are, this plays the sample story in the
-# headless story player on a virtual clock and prints what arrives, as the player would see it.
-#   scripts/run.sh             play the sample story (about an hour of story time) in seconds
-#   scripts/run.sh --gallery   open the 2D engine's widget gallery in a window
+#   scripts/run.sh                 the game in a window, with the local content server
+#   scripts/run.sh --gallery       the 2D engine's widget gallery
+#   scripts/run.sh --story-player  the sample story in the headless story player (a transcript)
+#   scripts/run.sh [game options]  any option of the game (see: scripts/run.sh --help), for
+#                                  example --speed 60 or --script demos/tutorial.txt
+#
+# The game keeps its saves in $XDG_DATA_HOME/quietholm (~/.local/share/quietholm); --data DIR
+# plays with another folder. Without a display the game runs headless for a few seconds of game
+# time in a fresh folder and writes screenshots of its first screens.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="${QH_BUILD_DIR:-$root/build/release}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" > /dev/null
+
+game="$build/src/main/game/quietholm"
+server="$build/tools/content-server/quietholm-content-server"
 
 case "${1:-}" in
   --gallery)
@@ -21,39 +29,37 @@ case "${1:-}" in
     fi
     exec "$build/src/main/gallery/quietholm-gallery"
     ;;
-  "")
-    data="$(mktemp -d "${TMPDIR:-/tmp}/quietholm-play.XXXXXX")"
-    server_pid=""
-    cleanup() {
-      [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-      rm -rf "$data"
-    }
-    trap cleanup EXIT
-    echo "Quietholm: the screens are not built yet; playing the sample story headless."
-    echo
-    # The local content server doubles as the analytics collector the game uploads to.
-    server_log="$data/server.log"
-    "$build/tools/content-server/quietholm-content-server" --root "$root/content/server" \
-      > "$server_log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 50); do
-      grep -q '^listening on' "$server_log" 2>/dev/null && break
-      sleep 0.1
-    done
-    if ! grep -q '^listening on' "$server_log" 2>/dev/null; then
-      echo "(the content server did not start; analytics uploads will be retried later)"
-      server_pid=""
-    fi
+  --story-player)
+    data="$(mktemp -d "${TMPDIR:-/tmp}/quietholm-story.XXXXXX")"
+    trap 'rm -rf "$data"' EXIT
     "$build/src/main/story/quietholm-story" --content "$root/content" --data "$data" \
-      --transcript --script "$root/tests/story/sample-walkthrough.txt" > "$data/out.txt" 2> "$data/engine.log"
-    cat "$data/out.txt"
-    if [ -n "$server_pid" ]; then
-      echo
-      echo "Analytics uploaded to the local collector during play: $(curl -s http://127.0.0.1:8765/stats || echo unavailable)"
-    fi
+      --transcript --script "$root/tests/story/sample-walkthrough.txt"
+    exit $?
     ;;
-  *)
-    echo "usage: scripts/run.sh [--gallery]" >&2
-    exit 2
+  --help|-h)
+    exec "$game" --help
     ;;
 esac
+
+# The local content server serves the start file and the banners, collects the analytics and
+# answers the social logins' Graph requests. It stops when this script ends (its input closes).
+coproc SERVER { exec "$server" --root "$root/content/server" --port 0 --exit-on-stdin-eof 2>/dev/null; }
+server_url=""
+if read -r -t 10 line <&"${SERVER[0]}" && [[ "$line" == "listening on "* ]]; then
+  server_url="http://${line#listening on }"
+else
+  echo "(the content server did not start: the game plays offline, without banners)"
+fi
+server_args=()
+[ -n "$server_url" ] && server_args=(--server "$server_url")
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
+  shots="$root/build/first-screens"
+  data="$(mktemp -d "${TMPDIR:-/tmp}/quietholm-play.XXXXXX")"
+  trap 'rm -rf "$data"' EXIT
+  rm -rf "$shots"
+  echo "No display found: playing the first seconds headless; screenshots of the first screens:"
+  "$game" --headless --data "$data" --run-for 9 --screenshot-every 3 "$shots" "${server_args[@]}" "$@"
+  exit $?
+fi
+"$game" "${server_args[@]}" "$@"
