@@ -36,7 +36,7 @@ public:
     // A tapped notification's character id. Before any story screen has been shown the start-up
     // and login screens run, so the request is held and filed when the first story screen is built.
     static void receiveLocalNotification(const std::string& id);
-    // Called by every story screen's factory.
+    // Called by every story screen as it is built, before its driver first runs.
     static void storyScreenShown();
     // Reports the whole days since the last launch or return, then stores now.
     void sendRevisit();

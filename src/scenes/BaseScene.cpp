@@ -99,7 +99,6 @@ RefPtr<Scene> BaseScene::wrapInScene(RefPtr<BaseScene> layer, int tag, SceneInde
     layer->setTag(tag);
     scene->addChild(layer);
     _nowscene_ = static_cast<int>(index);
-    AppDelegate::storyScreenShown();
     return scene;
 }
 
@@ -139,6 +138,8 @@ bool BaseScene::init()
         m_tabAreas[i] = Rect(i * w, 0, w, 90);
 
     setTouchEnabled(true);
+    // A notification tapped during start-up is filed now, so the driver's first run carries it out.
+    AppDelegate::storyScreenShown();
     schedule(kDriverKey, [this](float) { noNotificationScheduler2(); }, kDriverInterval);
     noNotificationScheduler2();
 

@@ -140,7 +140,7 @@ protected:
     BaseScene();
 
     // The factories' common step: a new scene holding the screen layer, both carrying the tag;
-    // sets _nowscene_ and tells the application that a story screen has been shown.
+    // sets _nowscene_.
     static RefPtr<Scene> wrapInScene(RefPtr<BaseScene> layer, int tag, SceneIndexType index);
     // Opens a chooser: slides it in, replacing any open one; rows are added by the caller.
     RefPtr<Layer> openChooserFrame();
