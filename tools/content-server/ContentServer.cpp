@@ -25,10 +25,24 @@ void sendError(httplib::Response& response, int status, const std::string& messa
     response.set_content(picojson::value(body).serialize(), "application/json");
 }
 
+ConnectionLoop::Limits limitsFor(const ServerOptions& options)
+{
+    ConnectionLoop::Limits limits;
+    limits.requestTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
+    limits.writeTimeout = std::chrono::milliseconds(options.requestTimeoutMs);
+    limits.maxBodyBytes = kMaxBodyBytes;
+    limits.workers = std::max(4u, std::thread::hardware_concurrency());
+    return limits;
+}
+
 } // namespace
 
 ContentServer::ContentServer(ServerOptions options)
     : m_options(std::move(options))
+    , m_connections(limitsFor(m_options),
+          [this](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+              return m_router.serve(stream, closeConnection, connectionClosed);
+          })
     , m_random(m_options.seed)
 {
 }
@@ -53,8 +67,7 @@ int ContentServer::bind()
         return -1;
     }
     installRoutes();
-    int port = m_options.port == 0 ? m_server.bind_to_any_port("127.0.0.1")
-                                   : (m_server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
+    int port = m_connections.bind("127.0.0.1", m_options.port);
     if (port < 0)
         logLine("content-server: cannot listen on 127.0.0.1:%d", m_options.port);
     else
@@ -64,25 +77,19 @@ int ContentServer::bind()
 
 void ContentServer::run()
 {
-    m_server.listen_after_bind();
-    m_finished = true;
+    m_connections.run();
 }
 
 void ContentServer::stop()
 {
-    // A stop that arrives before the listen loop runs would be lost.
-    while (!m_server.is_running() && !m_finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    m_server.stop();
+    m_connections.stop();
 }
 
 void ContentServer::installRoutes()
 {
-    m_server.set_payload_max_length(kMaxBodyBytes);
-    // Stopping waits for idle keep-alive connections; keep that wait short for tests and Ctrl-C.
-    m_server.set_keep_alive_timeout(1);
+    m_router.set_payload_max_length(kMaxBodyBytes);
     // Delay and failure apply to every request, before any route, as a slow or flaky host would.
-    m_server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+    m_router.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
         if (m_options.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_options.delayMs));
         if (shouldFail()) {
@@ -91,13 +98,13 @@ void ContentServer::installRoutes()
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    m_server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    m_router.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         logLine("content-server: %s %s -> %d (%zu bytes)", request.method.c_str(), request.target.c_str(), response.status,
             response.body.size());
     });
     // The body is read here, not by the library: its own reading caps form-encoded bodies (what
     // the game posts) at 8 KiB whatever the payload limit says, and would split them into fields.
-    m_server.Post("/log.php", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+    m_router.Post("/log.php", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
         if (request.is_multipart_form_data()) {
             sendError(response, 400, "a batch is not a multipart form");
             return;
@@ -113,8 +120,8 @@ void ContentServer::installRoutes()
         }
         handleLog(body, response);
     });
-    m_server.Get("/stats", [this](const httplib::Request&, httplib::Response& response) { handleStats(response); });
-    m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleFile(request, response); });
+    m_router.Get("/stats", [this](const httplib::Request&, httplib::Response& response) { handleStats(response); });
+    m_router.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleFile(request, response); });
 }
 
 void ContentServer::handleLog(const std::string& body, httplib::Response& response)
@@ -165,6 +172,9 @@ void ContentServer::handleFile(const httplib::Request& request, httplib::Respons
         return;
     case StaticFiles::Outcome::Refused:
         sendError(response, 403, "outside the served folder");
+        return;
+    case StaticFiles::Outcome::NotRegular:
+        sendError(response, 403, "not a regular file");
         return;
     case StaticFiles::Outcome::NotFound:
         sendError(response, 404, "not found");

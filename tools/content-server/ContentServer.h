@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ConnectionLoop.h"
 #include "EventStore.h"
+#include "HttpRouter.h"
 #include "ServerOptions.h"
 #include "StaticFiles.h"
 
-#include <atomic>
 #include <httplib.h>
 #include <mutex>
 #include <random>
@@ -20,7 +21,7 @@ public:
     int bind();
     // Serves until stop(); blocks.
     void run();
-    // Thread-safe, also before run() has started listening; run() returns soon after.
+    // Thread-safe, also before run() has started; run() returns once requests under way are answered.
     void stop();
 
 private:
@@ -31,12 +32,12 @@ private:
     void handleFile(const httplib::Request& request, httplib::Response& response);
 
     ServerOptions m_options;
-    httplib::Server m_server;
+    HttpRouter m_router;
+    ConnectionLoop m_connections;
     StaticFiles m_files;
     EventStore m_events;
     std::mutex m_randomMutex;
     std::mt19937 m_random;
-    std::atomic<bool> m_finished { false };
 };
 
 } // namespace qh::contentserver

@@ -24,13 +24,16 @@ std::optional<long long> parseWhole(const std::string& text, long long low, long
 const char* ServerOptions::usage()
 {
     return "usage: quietholm-content-server [--port N] [--root DIR] [--db FILE] [--delay-ms N]\n"
-           "                                [--fail-rate P] [--seed N] [--exit-on-stdin-eof]\n"
+           "                                [--fail-rate P] [--seed N] [--request-timeout-ms N]\n"
+           "                                [--exit-on-stdin-eof]\n"
            "  --port N             port on 127.0.0.1 (0: chosen by the system; default 8765)\n"
            "  --root DIR           folder served read-only (default content/server)\n"
            "  --db FILE            SQLite database for analytics events (default: in memory)\n"
            "  --delay-ms N         wait N milliseconds before answering each request\n"
            "  --fail-rate P        answer 503 to this share (0..1) of requests\n"
            "  --seed N             seed of the failure draw (default 1)\n"
+           "  --request-timeout-ms N  close a connection whose request has not arrived whole\n"
+           "                       within N milliseconds of its first byte (default 10000)\n"
            "  --exit-on-stdin-eof  stop when standard input closes (tests, scripts)\n";
 }
 
@@ -74,6 +77,13 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             options.failRate = rate;
+        } else if (flag == "--request-timeout-ms") {
+            auto timeout = parseWhole(value, 100, 600000);
+            if (!timeout) {
+                error = "--request-timeout-ms wants 100..600000";
+                return std::nullopt;
+            }
+            options.requestTimeoutMs = static_cast<int>(*timeout);
         } else if (flag == "--seed") {
             auto seed = parseWhole(value, 0, 0xffffffffLL);
             if (!seed) {

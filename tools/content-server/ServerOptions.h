@@ -14,6 +14,7 @@ struct ServerOptions {
     int delayMs = 0;
     double failRate = 0.0;
     uint32_t seed = 1;
+    int requestTimeoutMs = 10000; // for a whole request to arrive, and for its answer to leave
     bool exitOnStdinEof = false;
 
     // Nothing (and a message in error) for an unknown flag or a value out of range.

@@ -69,12 +69,22 @@ StaticFiles::Result StaticFiles::read(std::string_view requestPath) const
         result.outcome = Outcome::Refused; // a link that leads out of the folder
         return result;
     }
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Only regular files are opened: opening a FIFO for reading waits for a writer, and a worker
+    // would wait with it. O_NONBLOCK covers a file swapped for one in between; fstat checks again.
+    struct stat named {};
+    if (::stat(real.c_str(), &named) != 0)
+        return result;
+    if (!S_ISREG(named.st_mode)) {
+        result.outcome = S_ISDIR(named.st_mode) ? Outcome::NotFound : Outcome::NotRegular;
+        return result;
+    }
+    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return result;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_ino != named.st_ino || info.st_dev != named.st_dev) {
         ::close(fd);
+        result.outcome = Outcome::NotRegular;
         return result;
     }
     result.bytes.resize(static_cast<size_t>(info.st_size));

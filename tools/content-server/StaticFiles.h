@@ -9,7 +9,8 @@ namespace qh::contentserver {
 // request path says (.., encoded dots, absolute paths, symbolic links leading out).
 class StaticFiles {
 public:
-    enum class Outcome { Found, NotFound, Refused };
+    // NotRegular: a FIFO, socket or device under the root, never opened for reading.
+    enum class Outcome { Found, NotFound, Refused, NotRegular };
     struct Result {
         Outcome outcome = Outcome::NotFound;
         std::string bytes;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <picojson.h>
+#include <sys/stat.h>
 #include <unicode/ustring.h>
 
 namespace qh {
@@ -68,6 +69,7 @@ protected:
         write("secret.txt", kSecret);
         fs::create_symlink(m_dir + "/secret.txt", m_dir + "/root/download501/leak.txt");
         fs::create_symlink(m_dir + "/root/notes.txt", m_dir + "/root/download501/inside.txt");
+        ::mkfifo((m_dir + "/root/download501/stuck.json").c_str(), 0644); // nobody ever writes to it
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -122,6 +124,7 @@ TEST_F(ContentServerTest, ServesFilesUnderTheRootWithTheirTypesAndLogsEachReques
         { "/download501/banner/missing.png", 404, "", "" },
         { "/download501/banner", 404, "", "" }, // folders are not listed
         { "/download501/banner/.hidden.png", 404, "", "" },
+        { "/download501/stuck.json", 403, "", "" }, // a FIFO: opening it to read would wait forever
         { "/", 404, "", "" },
     };
     for (const auto& c : cases) {
@@ -311,6 +314,54 @@ TEST_F(ContentServerTest, RefusesDeeplyNestedBatchesAndKeepsServing)
     EXPECT_EQ(server->stop(), 0);
 }
 
+TEST_F(ContentServerTest, KeepsServingOthersWhileConnectionsStall)
+{
+    auto server = start();
+    // Far more stalled clients than workers: heads cut off, bodies announced and never sent.
+    std::vector<std::unique_ptr<test::RawConnection>> stalled;
+    for (int i = 0; i < 40; ++i) {
+        auto connection = std::make_unique<test::RawConnection>(server->port());
+        ASSERT_TRUE(connection->connected());
+        ASSERT_TRUE(connection->send(i % 4 ? "GET /notes.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                           : "POST /log.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5000\r\n\r\nlog={"));
+        stalled.push_back(std::move(connection));
+    }
+    httplib::Client client("127.0.0.1", server->port());
+    client.set_read_timeout(3, 0); // a stalled server would keep us waiting far longer
+    for (int i = 0; i < 5; ++i) {
+        auto file = client.Get("/notes.txt");
+        ASSERT_TRUE(file) << "no answer while " << stalled.size() << " connections stall";
+        EXPECT_EQ(file->body, "plain");
+        auto posted = client.Post("/log.php", gameBatch("u", { R"({"action":"Make","date":1})" }), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(posted);
+        EXPECT_EQ(posted->status, 200);
+    }
+    // Two requests sent in one go are both answered, in order.
+    test::RawConnection pipelined(server->port());
+    ASSERT_TRUE(pipelined.send("GET /notes.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                               "GET /download501/downloaddata.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    bool timedOut = false;
+    std::string answers = pipelined.readUntilClosed(5000, timedOut);
+    EXPECT_FALSE(timedOut);
+    size_t first = answers.find("\r\n\r\nplain");
+    EXPECT_NE(first, std::string::npos) << answers;
+    EXPECT_NE(answers.find("{\"smartbeat\": 3}", first), std::string::npos) << answers;
+    EXPECT_EQ(stats(server->port()).get("events").get<double>(), 5);
+}
+
+TEST_F(ContentServerTest, AnswersARequestThatDoesNotArriveInTimeWith408AndCloses)
+{
+    auto server = start({ "--request-timeout-ms", "300" });
+    test::RawConnection slow(server->port());
+    ASSERT_TRUE(slow.send("GET /notes.txt HTTP/1.1\r\nHost: 127.0.0"));
+    bool timedOut = false;
+    std::string answer = slow.readUntilClosed(10000, timedOut);
+    EXPECT_FALSE(timedOut) << "the server kept a stalled request open";
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+    EXPECT_EQ(server->stop(), 0);
+    EXPECT_NE(server->stderrText().find("did not arrive whole in time"), std::string::npos);
+}
+
 TEST_F(ContentServerTest, DelayAndFailureFlagsShapeEveryAnswer)
 {
     {
@@ -349,6 +400,7 @@ TEST_F(ContentServerTest, BadOptionsExitWithAnErrorInsteadOfServing)
     const Case cases[] = {
         { { "--port", "70000" }, 2 },
         { { "--fail-rate", "1.5" }, 2 },
+        { { "--request-timeout-ms", "5" }, 2 },
         { { "--delay-ms", "soon" }, 2 },
         { { "--colour", "blue" }, 2 },
         { { "--root", "/no/such/folder" }, 1 },
