@@ -88,12 +88,43 @@ function(qh_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 
-# qh_add_fuzzer(name SOURCES ... [DEPS ...]); only with QH_FUZZ and clang.
+# qh_add_fuzzer(name SOURCES ... [DEPS ...] [MAX_LEN bytes] [LARGE_SEEDS json|text] [SEED_PREFIX hex])
+# The folder's seeds/ and, with LARGE_SEEDS, large seeds made at build time (deep nesting, a
+# megabyte of text) after SEED_PREFIX. With QH_FUZZ (clang): a libFuzzer program, listed in
+# fuzzers.txt for scripts/fuzz.sh with its input limit and dictionary. Otherwise: a program that
+# runs every seed once, registered as the test <name>_seeds.
 function(qh_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -g)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  cmake_parse_arguments(ARG "" "MAX_LEN;LARGE_SEEDS;SEED_PREFIX" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 65536)
+  endif()
+  set(_seed_dirs ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
+  if(ARG_LARGE_SEEDS)
+    set(_large ${PROJECT_BINARY_DIR}/fuzz-seeds/${name})
+    add_custom_command(OUTPUT ${_large}/.made
+      COMMAND qh_fuzz_seeds ${_large} ${ARG_LARGE_SEEDS} ${ARG_SEED_PREFIX}
+      COMMAND ${CMAKE_COMMAND} -E touch ${_large}/.made
+      DEPENDS qh_fuzz_seeds
+      COMMENT "Large seeds for ${name}")
+    add_custom_target(${name}_large_seeds DEPENDS ${_large}/.made)
+    list(APPEND _seed_dirs ${_large})
+  endif()
+  if(QH_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -g)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    file(GLOB _dict ${CMAKE_CURRENT_SOURCE_DIR}/*.dict)
+    string(REPLACE ";" "," _dirs "${_seed_dirs}")
+    file(APPEND ${PROJECT_BINARY_DIR}/fuzzers.txt "${name} ${CMAKE_CURRENT_BINARY_DIR}/${name} ${ARG_MAX_LEN} ${_dirs} ${_dict}\n")
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    target_compile_options(${name} PRIVATE ${QH_WARNINGS})
+    add_test(NAME ${name}_seeds COMMAND ${name} ${_seed_dirs})
+    set_tests_properties(${name}_seeds PROPERTIES TIMEOUT 300 LABELS seeds)
+  endif()
+  if(ARG_LARGE_SEEDS)
+    add_dependencies(${name} ${name}_large_seeds)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
