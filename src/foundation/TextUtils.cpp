@@ -109,10 +109,20 @@ void replaceString(std::string& text, std::string_view from, std::string_view to
     if (from.empty())
         return;
     size_t position = text.find(from);
+    if (position == std::string::npos)
+        return;
+    // One pass into a new string: replacing in place moves the rest of the text at every match.
+    std::string out;
+    out.reserve(text.size());
+    size_t done = 0;
     while (position != std::string::npos) {
-        text.replace(position, from.size(), to);
-        position = text.find(from, position + to.size());
+        out.append(text, done, position - done);
+        out.append(to);
+        done = position + from.size();
+        position = text.find(from, done);
     }
+    out.append(text, done);
+    text = std::move(out);
 }
 
 void replaceEventPoint(std::string& text, int wparam, int mparam)
