@@ -145,7 +145,8 @@ protected:
     // Opens a chooser: slides it in, replacing any open one; rows are added by the caller.
     RefPtr<Layer> openChooserFrame();
     // A chooser row: the text on three stretched slices; height R = the row's content height.
-    RefPtr<Layer> makeChooserRow(const std::string& text);
+    // The answer panels use it with a smaller font and a wider text for long options.
+    RefPtr<Layer> makeChooserRow(const std::string& text, float fontSize = 28, float textWidth = 560);
 
 private:
     struct ArrowPath {

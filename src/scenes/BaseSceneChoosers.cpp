@@ -34,13 +34,11 @@ constexpr float kSlideIn = 0.2f;
 constexpr int kChooserZ = 10;
 constexpr float kHintRowHeight = 108;
 constexpr float kRowWidth = 600;
-constexpr float kRowTextWidth = 560;
 constexpr float kSliceStretch = 15.0f / 14.0f;
 constexpr int kPanelHint = 0;
 constexpr int kPanelGossip = 1;
 constexpr int kOutsideTag = -1;
 constexpr const char* kRowFont = "CourierNewPS-BoldMT";
-constexpr float kRowFontSize = 28;
 constexpr const char* kNoVideoNotice = "数分後にもう一度お試しください";
 
 RefPtr<Menu> menuOf(RefPtr<MenuItem> item, int tag)
@@ -87,11 +85,11 @@ RefPtr<Layer> BaseScene::openChooserFrame()
     return chooser;
 }
 
-RefPtr<Layer> BaseScene::makeChooserRow(const std::string& text)
+RefPtr<Layer> BaseScene::makeChooserRow(const std::string& text, float fontSize, float textWidth)
 {
     const float cx = WIN_CENTER_X;
     const float s = m_verticalScale;
-    auto label = Label::create(text, kRowFont, kRowFontSize, Size(kRowTextWidth, 0));
+    auto label = Label::create(text, kRowFont, fontSize, Size(textWidth, 0));
     label->setColor(Color3B::black());
     label->setAnchorPoint(Vec2(0, 0.5f));
     const float rowHeight = std::max(s * label->contentSize().height, 2.0f * FONT_HEIGHT_MIDDLE_3 * s) + 24 * s;

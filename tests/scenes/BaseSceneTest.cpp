@@ -165,7 +165,8 @@ TEST_F(BaseSceneTest, PersonalTransitionShowsTheNewestTwentyEntries)
     _personalId_ = "Tutorial";
     show(NewsScene::scene());
     for (size_t count : { 20u, 21u, 45u }) {
-        tutorial->newsfeed.resize(count);
+        while (tutorial->newsfeed.size() < count)
+            tutorial->newsfeed.push_back(RefPtr<LmNewsFeed>(new LmNewsFeed("Tutorial", 0, kSceneStart, 0, 0)));
         frame().makeTransitionPersonalScene(TransitionStyle::kPlain);
         EXPECT_EQ(_personal_list_first_index_, count > 20 ? int(count - 20) : 0) << count;
         tutorial->newsfeed.clear();

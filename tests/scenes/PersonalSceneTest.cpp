@@ -1,0 +1,260 @@
+// The private chat: its window of entries, loading older ones in place, read marks, the bar,
+// Back, photos and icons, and the tutorial steps it sets.
+
+#include "ChatTestSupport.h"
+
+#include "engine/LmMessage.h"
+#include "scenes/NewsScene.h"
+#include "scenes/PhotoLayer.h"
+#include "scenes/ProfileScene.h"
+#include "scenes/ProgressLayer.h"
+
+#include <cmath>
+
+namespace qh::test {
+namespace {
+
+using PersonalSceneTest = ChatTest;
+
+TEST_F(PersonalSceneTest, OpensOnTheNewestTwentyAndLoadsOlderOnesInPlace)
+{
+    writeMira("[" + fillers(0, 24) + R"({"idx":24,"message":"The last note.","end":1}])");
+    deliver(40);
+    ASSERT_EQ(mira().newsfeed.size(), 25u);
+
+    PersonalScene& first = openChat();
+    EXPECT_EQ(_personal_list_first_index_, 5);
+    ASSERT_EQ(first.cellParams().size(), 20u);
+    EXPECT_EQ(first.cellParams().front()->index, 5);
+    EXPECT_EQ(first.cellParams().back()->index, 24);
+    EXPECT_EQ(first.table()->contentOffset(), Vec2(0, 0)) << "the newest rows are shown";
+    EXPECT_TRUE(showsText("The last note."));
+
+    // Scrolled to the oldest shown row, then pulled 150 points past it.
+    TableView& table = *first.table();
+    table.setContentOffset(table.minContainerOffset());
+    step(1);
+    drag(Vec2(320, 300), Vec2(320, 300 + 8 + 150), 20, false);
+    EXPECT_TRUE(first.isBusy());
+    EXPECT_NE(first.progressLayer(), nullptr);
+    const float before = rowBottom(5);
+    RefPtr<Scene> old(Director::instance().runningScene());
+
+    stepSeconds(0.25f);
+    ASSERT_NE(Director::instance().runningScene(), old.get()) << "the chat was built anew";
+    PersonalScene& second = chat();
+    EXPECT_EQ(_personal_list_first_index_, 0);
+    EXPECT_EQ(second.cellParams().size(), 25u);
+    EXPECT_NEAR(rowBottom(5), before, 0.5f) << "the rows on display did not move";
+    EXPECT_EQ(_personal_list_offset_y_, 0) << "the kept offset is used once";
+
+    // At the first entry there is nothing older to load.
+    Director::instance().touchEnded(atScreen(320, 458));
+    second.table()->setContentOffset(second.table()->minContainerOffset() - Vec2(0, 300));
+    step(2);
+    EXPECT_FALSE(second.isBusy());
+    EXPECT_EQ(screen<PersonalScene>(), &second);
+}
+
+
+TEST_F(PersonalSceneTest, FewerThanTwentyOneEntriesShowFromTheFirstAndNeverLoad)
+{
+    writeMira("[" + fillers(0, 11) + R"({"idx":11,"message":"Done.","end":1}])");
+    deliver(20);
+    PersonalScene& shown = openChat();
+    EXPECT_EQ(_personal_list_first_index_, 0);
+    EXPECT_EQ(shown.cellParams().size(), 12u);
+    shown.table()->setContentOffset(shown.table()->minContainerOffset() - Vec2(0, 400));
+    step(2);
+    EXPECT_FALSE(shown.isBusy());
+    EXPECT_EQ(shown.progressLayer(), nullptr);
+}
+
+// A question answered with its option, then the story's reply; the answer's mark by case.
+TEST_F(PersonalSceneTest, ReadMarksTurnByLabelFlagAndByTimeWhileTheListStays)
+{
+    struct Case {
+        const char* readKeys;
+        const char* atOpen;
+        bool byFlag;
+        int readAfter; // seconds after the answer; 0 when it never changes
+    };
+    const Case cases[] = {
+        { R"("read":30)", "Unread", false, 30 },
+        { R"("readlabel":7)", "Unread", true, 0 },
+        { R"("read":-1)", "Read", false, 0 },
+        { R"("read":0)", "Read", false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readKeys);
+        TearDown();
+        SetUp();
+        writeMira("[" + fillers(0, 6) + R"({"idx":6,"message":"Shall we go to the pier?",)" + c.readKeys
+            + R"(,"select":[{"reply":"Yes, let's go","label":"after"}]},{"idx":7,"label":"after","message":"See you there.","end":1}])");
+        LmSenario& story = deliver(10);
+        const int32_t answered = int32_t(clock.now());
+        story.selectPesonalComment("mira", 0);
+        deliver(3);
+        ASSERT_EQ(mira().newsfeed.size(), 8u);
+
+        PersonalScene& shown = openChat();
+        ASSERT_GT(shown.contentHeight(), shown.table()->viewSize().height);
+        const Vec2 offset = shown.table()->contentOffset();
+        EXPECT_EQ(readMarkOf(6), c.atOpen);
+        if (c.byFlag) {
+            stepSeconds(3);
+            EXPECT_EQ(readMarkOf(6), "Unread");
+            story.setLabelFlag(7);
+            stepSeconds(1.1f);
+            EXPECT_EQ(readMarkOf(6), "Read");
+        } else if (c.readAfter > 0) {
+            clock.advance(answered + c.readAfter - 2 - int32_t(clock.now()));
+            stepSeconds(1.1f);
+            EXPECT_EQ(readMarkOf(6), "Unread") << "a second before its time";
+            stepSeconds(1.1f);
+            EXPECT_EQ(readMarkOf(6), "Read") << "turned by the chat's tick";
+        }
+        EXPECT_EQ(screen<PersonalScene>(), &shown) << "the chat was not built anew";
+        EXPECT_EQ(shown.table()->contentOffset(), offset) << "the list did not move";
+    }
+}
+
+TEST_F(PersonalSceneTest, EnteringMarksEntriesReadExceptSilentOnes)
+{
+    writeMira(R"([{"idx":0,"message":"One","wait":1},{"idx":1,"message":"Two","wait":1},)"
+              R"({"idx":2,"message":"Quietly","labelno":111,"wait":1},{"idx":3,"message":"Three","end":1}])");
+    deliver(8);
+    ASSERT_EQ(mira().newsfeed.size(), 4u);
+    const int before = _msgNum_;
+    ASSERT_EQ(before, 3) << "the silent entry brought no badge";
+    mira().newsfeed[2]->isRead = false;
+    openChat();
+    EXPECT_EQ(_msgNum_, 0);
+    EXPECT_TRUE(mira().newsfeed[0]->isRead);
+    EXPECT_FALSE(mira().newsfeed[2]->isRead) << "a silent entry is left as it is";
+    EXPECT_EQ(chat().childByTag(30), nullptr) << "the chats badge is gone";
+}
+
+TEST_F(PersonalSceneTest, BackReturnsToTheScreenThePlayerCameFrom)
+{
+    struct Case {
+        int prevscene;
+        int tag;
+    };
+    const Case cases[] = {
+        { int(SceneIndexType::News), NewsScene::kTag },
+        { int(SceneIndexType::MessageList), MessageListScene::kTag },
+        { int(SceneIndexType::Profile), MessageListScene::kTag },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prevscene);
+        TearDown();
+        SetUp();
+        writeMira(R"([{"idx":0,"message":"Hello","end":1}])");
+        deliver(2);
+        openChat(c.prevscene);
+        tapAt(64, 960 - 874);
+        stepSeconds(0.3f);
+        EXPECT_EQ(sceneTag(), c.tag);
+    }
+}
+
+TEST_F(PersonalSceneTest, DuringTheTutorialBackAndIconsDoNothing)
+{
+    writeMira(R"([{"idx":0,"message":"Hello","end":1}])");
+    deliver(2);
+    _tutorialProgress_ = 5;
+    PersonalScene& shown = openChat();
+    EXPECT_TRUE(shown.backArea().isEmpty());
+    tapAt(64, 960 - 874);
+    stepSeconds(0.3f);
+    EXPECT_EQ(screen<PersonalScene>(), &shown);
+    // The icon of the only row.
+    const Rect icon = mira().newsfeed[0]->layoutScratch().rects[0];
+    ASSERT_FALSE(icon.isEmpty());
+    RefPtr<TableViewCell> cell = shown.table()->cellAtIndex(0);
+    Vec2 top = cell->convertToWorldSpace(Vec2(icon.midX(), cell->contentSize().height - icon.midY()));
+    tapAt(top.x, 960 - top.y);
+    stepSeconds(0.3f);
+    EXPECT_EQ(screen<PersonalScene>(), &shown);
+
+    _tutorialProgress_ = kTutorialFinished;
+    tapAt(top.x, 960 - top.y);
+    stepSeconds(0.3f);
+    EXPECT_EQ(sceneTag(), ProfileScene::kTag) << "after the tutorial the icon opens the profile";
+    EXPECT_EQ(_personalId_, "mira");
+    EXPECT_EQ(_prevscene_, int(SceneIndexType::Personal));
+}
+
+TEST_F(PersonalSceneTest, APhotoTapOpensTheViewerWithThePhoto)
+{
+    writeMira(R"([{"idx":0,"message":"Look at this.","photo":"welcome_sign.png","labelno":12,"sharetext":"The sign","end":1}])");
+    deliver(2);
+    PersonalScene& shown = openChat();
+    RefPtr<TableViewCell> cell = shown.table()->cellAtIndex(0);
+    ASSERT_NE(cell, nullptr);
+    RefPtr<Node> photo = cell->childByTag(PersonalScene::kPhotoTag);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->worldBoundingBox().size, Size(450, 300)) << "a landscape photo at its size";
+    const Rect drawn = photo->worldBoundingBox();
+    tapAt(drawn.midX(), 960 - drawn.midY());
+    PhotoLayer* viewer = nullptr;
+    for (const auto& child : shown.children()) {
+        if (auto* layer = dynamic_cast<PhotoLayer*>(child.get()))
+            viewer = layer;
+    }
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->photo(), "welcome_sign.png");
+    EXPECT_EQ(viewer->localZOrder(), 12);
+    EXPECT_TRUE(viewer->hasShareButton());
+}
+
+TEST_F(PersonalSceneTest, ANewMessageSlidesInAndActivatesTheBar)
+{
+    writeMira(R"([{"idx":0,"message":"Give me a minute.","wait":5},{"idx":1,"message":"Which way is north?","dinput":["up"]}])");
+    deliver(2);
+    PersonalScene& shown = openChat();
+    EXPECT_FALSE(shown.isBarActive());
+    EXPECT_FALSE(chat().childByTag(PersonalScene::kPromptTag)->isVisible());
+    EXPECT_TRUE(shown.commentArea().isEmpty());
+
+    stepSeconds(6);
+    EXPECT_EQ(screen<PersonalScene>(), &shown) << "refreshed in place";
+    EXPECT_TRUE(showsText("Which way is north?"));
+    EXPECT_TRUE(shown.isBarActive());
+    EXPECT_TRUE(chat().childByTag(PersonalScene::kPromptTag)->isVisible());
+    EXPECT_FALSE(shown.commentArea().isEmpty());
+    EXPECT_EQ(shown.currentMessage()->idx, 1);
+
+    // Others advancing leave the chat as it is.
+    const size_t rows = shown.cellParams().size();
+    shown.reloadTableView(PersonalScene::kNoneTargetAid);
+    EXPECT_EQ(shown.cellParams().size(), rows);
+}
+
+TEST_F(PersonalSceneTest, TheChatMovesTheTutorialOnAtItsSteps)
+{
+    writeMira(R"([{"idx":0,"message":"Hello","end":1}])");
+    deliver(2);
+    _tutorialProgress_ = 9;
+    PersonalScene& shown = openChat();
+    EXPECT_EQ(_tutorialProgress_, 10);
+    EXPECT_TRUE(shown.backArea().isEmpty()) << "the chat cannot be left during the tutorial";
+    EXPECT_NE(shown.childByTag(57), nullptr) << "the tabs are covered";
+
+    // The story reached its last tutorial step: the chat is built anew, the tutorial over.
+    _tutorialProgress_ = 11;
+    shown.reloadTableView(PersonalScene::kNoneTargetAid);
+    EXPECT_EQ(_tutorialProgress_, kTutorialFinished);
+    step(2);
+    ASSERT_NE(screen<PersonalScene>(), &shown);
+    EXPECT_FALSE(chat().backArea().isEmpty());
+
+    // Built at step 11 it ends the tutorial at once.
+    _tutorialProgress_ = 11;
+    Director::instance().replaceScene(PersonalScene::scene());
+    EXPECT_EQ(_tutorialProgress_, kTutorialFinished);
+}
+
+} // namespace
+} // namespace qh::test
