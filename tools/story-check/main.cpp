@@ -6,6 +6,8 @@
 #include "StoryFlow.h"
 #include "StoryLoader.h"
 
+#include "platform/bridge/RecordingBridge.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -42,20 +44,9 @@ void usage(FILE* out)
 
 std::string jsonString(const std::string& text)
 {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
+    std::string out;
+    qh::appendJsonString(out, text);
+    return out;
 }
 
 void printJson(const std::vector<Problem>& problems)
