@@ -41,6 +41,11 @@ void Director::reset()
         }
         running->cleanupTree();
     }
+    if (auto overlay = std::move(m_overlay)) {
+        overlay->onExitTransitionStarted();
+        overlay->onExit();
+        overlay->cleanupTree();
+    }
     m_touches.cancelAll();
     m_touches.setEnabled(true);
     m_scheduler.unscheduleEverything();
@@ -54,6 +59,28 @@ void Director::reset()
     m_time = 0;
 }
 
+Node& Director::overlay()
+{
+    if (!m_overlay) {
+        m_overlay = Node::create();
+        m_overlay->setContentSize(m_viewport.designSize());
+        m_overlay->onEnter();
+        m_overlay->onEnterTransitionFinished();
+    }
+    return *m_overlay;
+}
+
+bool Director::isInOverlay(const Node* node) const
+{
+    if (!m_overlay)
+        return false;
+    for (; node; node = node->parent()) {
+        if (node == m_overlay.get())
+            return true;
+    }
+    return false;
+}
+
 void Director::setDesignResolution(Size size)
 {
     if (size.width <= 0 || size.height <= 0) {
@@ -61,6 +88,8 @@ void Director::setDesignResolution(Size size)
         return;
     }
     m_viewport.update(size, m_backend ? m_backend->frameSize() : size);
+    if (m_overlay)
+        m_overlay->setContentSize(size);
 }
 
 bool Director::setBackend(std::unique_ptr<Backend> backend)
@@ -210,6 +239,8 @@ void Director::drawScenes(Renderer& renderer)
         m_transition->outgoing->visit(renderer, root);
     if (m_running)
         m_running->visit(renderer, root);
+    if (m_overlay)
+        m_overlay->visit(renderer, root);
 }
 
 bool Director::saveScreenshot(const std::string& path)
@@ -309,6 +340,10 @@ void Director::wheelAt(Vec2 point, Vec2 delta, bool zoom)
     if (!m_touches.isEnabled())
         return;
     for (auto& handler : m_touches.handlersInOrder()) {
+        // A modal overlay (a dialog over the whole screen) keeps the wheel from the scene too.
+        if (isInOverlay(handler.get()) && handler->swallowTouches() == SwallowTouches::Yes && handler->isVisibleOnDisplay()
+            && handler->worldBoundingBox().containsPoint(point))
+            return;
         auto* view = dynamic_cast<ScrollView*>(handler.get());
         if (view && view->isVisibleOnDisplay() && view->containsWorldPoint(point)) {
             view->scrollByWheel(delta, zoom);

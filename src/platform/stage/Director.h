@@ -59,6 +59,13 @@ public:
     bool isInTransition() const { return m_transition.has_value(); }
     bool hasPendingScene() const { return m_pending.has_value(); }
 
+    // Nodes drawn above the running scene (and above a slide) that stay through scene changes:
+    // the platform layer's dialogs, notices and videos. Its layers take touches before the
+    // scene's, whatever their priorities. On the display from its first use until reset().
+    Node& overlay();
+    // Whether node is the overlay or one of its descendants.
+    bool isInOverlay(const Node* node) const;
+
     // While stopped, step() only drains the main-thread queue: no timers, actions or drawing.
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
@@ -136,6 +143,7 @@ private:
     ActionManager m_actions;
     TouchDispatcher m_touches;
     RefPtr<Scene> m_running;
+    RefPtr<Node> m_overlay;
     std::optional<Pending> m_pending;
     std::optional<Slide> m_transition;
     TextInputClient* m_textClient = nullptr;

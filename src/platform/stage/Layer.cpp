@@ -18,7 +18,7 @@ void Layer::updateRegistration()
 {
     auto& dispatcher = Director::instance().touchDispatcher();
     if (m_touchEnabled && isRunning())
-        dispatcher.addHandler(this, m_touchPriority, m_swallow);
+        dispatcher.addHandler(this, m_touchPriority, m_swallow, touchTier());
     else
         dispatcher.removeHandler(this);
 }
@@ -49,6 +49,11 @@ void Layer::setSwallowTouches(SwallowTouches swallow)
         updateRegistration();
 }
 
+TouchTier Layer::touchTier() const
+{
+    return Director::instance().isInOverlay(this) ? TouchTier::Overlay : TouchTier::Scene;
+}
+
 bool Layer::onTouchBegan(Touch& touch)
 {
     return m_callbacks.began ? m_callbacks.began(touch) : false;
@@ -76,7 +81,7 @@ void Layer::onEnter()
 {
     // Registered before the children, so at equal priority the children (on top) go first.
     if (m_touchEnabled)
-        Director::instance().touchDispatcher().addHandler(this, m_touchPriority, m_swallow);
+        Director::instance().touchDispatcher().addHandler(this, m_touchPriority, m_swallow, touchTier());
     Node::onEnter();
 }
 

@@ -45,6 +45,7 @@ public:
 protected:
     Layer();
     void updateRegistration();
+    TouchTier touchTier() const;
 
 private:
     bool m_touchEnabled = false;

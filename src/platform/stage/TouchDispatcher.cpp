@@ -15,13 +15,14 @@ TouchDispatcher::Entry* TouchDispatcher::findEntry(const Layer* handler)
     return nullptr;
 }
 
-void TouchDispatcher::addHandler(Layer* handler, int priority, SwallowTouches swallow)
+void TouchDispatcher::addHandler(Layer* handler, int priority, SwallowTouches swallow, TouchTier tier)
 {
     if (!handler)
         return;
     removeHandler(handler);
-    Entry entry { handler, priority, swallow, ++m_sequence, {} };
-    auto pos = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.priority >= priority; });
+    Entry entry { handler, priority, tier, swallow, ++m_sequence, {} };
+    auto pos = std::find_if(m_entries.begin(), m_entries.end(),
+        [&](const Entry& e) { return e.tier > tier || (e.tier == tier && e.priority >= priority); });
     m_entries.insert(pos, std::move(entry));
 }
 

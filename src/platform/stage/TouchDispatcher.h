@@ -12,15 +12,18 @@ namespace qh {
 class Layer;
 
 enum class SwallowTouches { Yes, No };
+// The director's overlay (drawn above the running scene) takes touches before the scene.
+enum class TouchTier { Overlay, Scene };
 
-// Targeted touch handlers. A touch that begins goes to the handlers in ascending priority
-// (-129 before -128 before 0; among equal priorities the one registered last first); a handler
+// Targeted touch handlers. A touch that begins goes to the overlay's handlers first, then to the
+// scene's; within a tier in ascending priority (-129 before -128 before 0; among equal
+// priorities the one registered last first); a handler
 // claims it by returning true from began and then gets its moves and end. A claiming handler
 // that swallows hides the touch from the handlers after it. Handlers are kept alive while
 // they are being called.
 class TouchDispatcher {
 public:
-    void addHandler(Layer* handler, int priority, SwallowTouches swallow);
+    void addHandler(Layer* handler, int priority, SwallowTouches swallow, TouchTier tier = TouchTier::Scene);
     void removeHandler(Layer* handler);
     bool isRegistered(const Layer* handler) const;
     // Off during slide transitions: touches are dropped and claimed ones cancelled.
@@ -42,6 +45,7 @@ private:
     struct Entry {
         Layer* handler = nullptr;
         int priority = 0;
+        TouchTier tier = TouchTier::Scene;
         SwallowTouches swallow = SwallowTouches::Yes;
         uint64_t sequence = 0;
         std::vector<int> claimed;
