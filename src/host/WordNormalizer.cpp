@@ -6,6 +6,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace qh {
 
@@ -71,6 +72,44 @@ std::string normalizeWord(std::string_view text)
     std::string out;
     folded.tempSubStringBetween(begin, end).toUTF8String(out);
     return out;
+}
+
+} // namespace qh
+
+namespace qh {
+
+namespace {
+
+bool isTrimmed(UChar32 c)
+{
+    return c >= 0 && (u_isUWhiteSpace(c) || u_iscntrl(c) || c == 0xFEFF);
+}
+
+} // namespace
+
+std::string trimWhiteSpace(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (!isTrimmed(c))
+            break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (!isTrimmed(c))
+            break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
 }
 
 } // namespace qh

@@ -6,6 +6,7 @@
 #include "ContactSheet.h"
 #include "MockScreens.h"
 #include "Cutouts.h"
+#include "HostArt.h"
 #include "PngWriter.h"
 #include "StandaloneImages.h"
 #include "StoryArt.h"
@@ -84,6 +85,9 @@ std::vector<OutputFile> generateAll(const GeneratorInputs& inputs)
         pictureEntries.push_back({pictures.back().get(), 0, 0, kBannerWidth, kBannerHeight,
             {banner.file, std::to_string(kBannerWidth) + " x " + std::to_string(kBannerHeight), "wall banner (content server)", banner.text.substr(0, 60)}});
     }
+
+    for (OutputFile& file : generateHostArt(inputs.sourceRoot))
+        files.push_back(std::move(file));
 
     files.push_back({kDocsDir + std::string("cutouts.png"), encodePng(*drawContactSheet("Atlas cut-outs", cutoutEntries))});
     files.push_back({kDocsDir + std::string("images.png"), encodePng(*drawContactSheet("Screen images and banners", pictureEntries))});

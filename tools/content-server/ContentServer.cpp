@@ -1,5 +1,6 @@
 #include "ContentServer.h"
 
+#include "GraphRoutes.h"
 #include "platform/core/Log.h"
 
 #include <chrono>
@@ -121,6 +122,7 @@ void ContentServer::installRoutes()
         handleLog(body, response);
     });
     m_router.Get("/stats", [this](const httplib::Request&, httplib::Response& response) { handleStats(response); });
+    installGraphRoutes(m_router, m_files);
     m_router.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleFile(request, response); });
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "host/NotificationSchedule.h"
+#include "platform/core/RefPtr.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace qh {
+
+class Node;
+class NotificationBanner;
+
+// Local notifications on the desktop: scheduled into a file that survives restarts, with due
+// times from Clock::current() (virtual in headless runs). One that falls due while the game
+// runs shows as a banner at the top of the window (the next waits until it is gone); tapping
+// it hands its character id to the notification entry point. Those that fell due while the
+// game was closed are delivered as launch notifications by deliverLaunchNotifications().
+class HostNotifications {
+public:
+    // Called with a due notification's scenario (the host posts the entry point).
+    using Launch = std::function<void(const std::string& scenario)>;
+
+    static constexpr float kCheckInterval = 0.5f;
+    static constexpr int kOverlayZ = 30;
+
+    HostNotifications(std::string schedulePath, float bannerSeconds, Launch launch);
+    ~HostNotifications();
+    HostNotifications(const HostNotifications&) = delete;
+    HostNotifications& operator=(const HostNotifications&) = delete;
+
+    void schedule(std::string_view text, int delay, std::string_view scenario, int index);
+    void cancel(int index) { m_schedule.cancel(index); }
+    void cancelAll() { m_schedule.cancelAll(); }
+
+    // Hands every notification already due to the launch handler, earliest first, and from then
+    // on shows the ones falling due as banners.
+    void deliverLaunchNotifications();
+    // Looks for due notifications now (the overlay's timer does it every kCheckInterval).
+    void check();
+
+    const NotificationSchedule& scheduleFile() const { return m_schedule; }
+    NotificationBanner* banner() const { return m_banner.get(); }
+
+private:
+    void showNextBanner();
+
+    NotificationSchedule m_schedule;
+    float m_bannerSeconds;
+    Launch m_launch;
+    bool m_launched = false;
+    RefPtr<Node> m_ticker;
+    RefPtr<NotificationBanner> m_banner;
+    std::deque<ScheduledNotification> m_waiting;
+};
+
+} // namespace qh

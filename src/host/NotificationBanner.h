@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/stage/Layer.h"
+
+#include <functional>
+#include <string>
+
+namespace qh {
+
+class ColorLayer;
+
+// A local notification that fell due while the game runs, shown at the top of the window like
+// a phone's banner. Not modal: touches outside it reach the game.
+//
+// Fixed place in the 640 x 960 design space: (20, 830, 600, 110) with the origin at the bottom
+// left, centre (320, 885); for scripts (origin at the top left) centre (320, 75).
+// A tap on it calls the tap handler and removes it; untouched it goes away after its time.
+class NotificationBanner : public Layer {
+public:
+    static constexpr int kTouchPriority = -10;
+
+    static RefPtr<NotificationBanner> create(std::string text, float seconds, std::function<void()> tapped,
+        std::function<void()> closed);
+    static Rect area();
+
+    const std::string& text() const { return m_text; }
+
+    bool onTouchBegan(Touch& touch) override;
+    void onTouchEnded(Touch& touch) override;
+
+private:
+    NotificationBanner(std::string text, float seconds, std::function<void()> tapped, std::function<void()> closed);
+    void close();
+
+    std::string m_text;
+    std::function<void()> m_tapped;
+    std::function<void()> m_closed;
+    bool m_done = false;
+};
+
+} // namespace qh
