@@ -82,7 +82,8 @@ std::string HostDevice::downloadDirectory() const
 bool HostDevice::mkdirs(std::string_view path) const
 {
     std::filesystem::path wanted(path);
-    bool inside = std::string_view(path).substr(0, m_writable.size()) == m_writable || path == std::string_view(m_writable).substr(0, m_writable.size() - 1);
+    std::string_view root(m_writable.data(), m_writable.size() - 1); // without its "/"
+    bool inside = path == root || path.starts_with(m_writable);
     for (const auto& component : wanted) {
         if (component == "..")
             inside = false;

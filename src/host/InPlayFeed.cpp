@@ -5,31 +5,12 @@
 #include "host/UrlLauncher.h"
 #include "platform/core/Log.h"
 #include "platform/storage/FileUtils.h"
+#include "platform/storage/PathCheck.h"
 
 #include <cmath>
 #include <picojson.h>
 
 namespace qh {
-
-namespace {
-
-// A path below the host folder: relative, no "." or ".." component, no empty one.
-bool isPlainRelative(const std::string& path)
-{
-    if (path.empty() || path.front() == '/')
-        return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = std::min(path.find('/', start), path.size());
-        std::string component = path.substr(start, end - start);
-        if (component.empty() || component == "." || component == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-} // namespace
 
 std::vector<InPlayFeed::Advert> InPlayFeed::read(const std::string& hostFolder)
 {
@@ -47,7 +28,7 @@ std::vector<InPlayFeed::Advert> InPlayFeed::read(const std::string& hostFolder)
         const picojson::value& icon = item.get("icon");
         const picojson::value& url = item.get("url");
         if (!id.is<double>() || std::trunc(id.get<double>()) != id.get<double>() || std::fabs(id.get<double>()) > 2147483647.0
-            || !name.is<std::string>() || !icon.is<std::string>() || !isPlainRelative(icon.get<std::string>())) {
+            || !name.is<std::string>() || !icon.is<std::string>() || relativePathRefusal(icon.get<std::string>())) {
             logLine("InPlayFeed: an entry of %s lacks an id, a name or a plain icon path; skipped", path.c_str());
             continue;
         }

@@ -1,6 +1,7 @@
 #include "host/UrlLauncher.h"
 
 #include "platform/core/Log.h"
+#include "platform/storage/PathCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,17 +27,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
             return false;
     }
     return true;
-}
-
-// The address as a log line may show it: control bytes as "?", cut to 120 bytes.
-std::string printable(std::string_view url)
-{
-    std::string shown(url.substr(0, 120));
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    }
-    return url.size() > 120 ? shown + "..." : shown;
 }
 
 } // namespace
@@ -66,7 +56,7 @@ UrlLauncher::Outcome UrlLauncher::launch(std::string_view url)
 {
     reapFinished();
     if (!isAllowed(url)) {
-        logLine("UrlLauncher: refused to open \"%s\": only http and https addresses are opened", printable(url).c_str());
+        logLine("UrlLauncher: refused to open \"%s\": only http and https addresses are opened", printableForLog(url, 120).c_str());
         return Outcome::Refused;
     }
     std::string opener = m_opener;

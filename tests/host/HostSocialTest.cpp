@@ -5,6 +5,7 @@
 #include "host/HostLog.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpClient.h"
+#include "support/FetchNow.h"
 #include "tools/content-server/ServerProcess.h"
 
 #include <picojson.h>
@@ -19,17 +20,6 @@ std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-HttpResponse get(const std::string& url)
-{
-    std::optional<HttpResponse> got;
-    HttpRequest request;
-    request.url = url;
-    HttpClient::instance().send(std::move(request), [&](const HttpResponse& response) { got = response; });
-    HttpClient::instance().waitForIdle();
-    MainThreadQueue::instance().drain();
-    return got.value_or(HttpResponse {});
 }
 
 // The real content server of the sample content, as the game's login screens reach it.
@@ -122,7 +112,7 @@ TEST_F(HostSocialTest, TwitterLoginOffersTheDesktopAccountsThenSignsInWithFreshC
     EXPECT_TRUE(std::regex_match(login[3], std::regex("[0-9a-f]{48}")));
 
     // The icon the login points at is on the content server.
-    HttpResponse icon = get(login[1]);
+    HttpResponse icon = test::fetchNow(login[1]);
     ASSERT_TRUE(icon.succeeded);
     EXPECT_EQ(std::string(icon.body.begin(), icon.body.end()),
         readFile(std::string(QH_SOURCE_ROOT) + "/content/server/social/twitter/fogbound_reader.png"));
@@ -150,12 +140,12 @@ TEST_F(HostSocialTest, FacebookLoginAnswersWithTheUserTheGraphOnTheContentServer
     ASSERT_EQ(screen->facebookIds, (std::vector<std::string> { "100000001|" }));
 
     // The login screen's two requests, as it sends them.
-    HttpResponse profile = get(ServerSettings::graphEndpoint() + "100000001");
+    HttpResponse profile = test::fetchNow(ServerSettings::graphEndpoint() + "100000001");
     ASSERT_TRUE(profile.succeeded) << profile.statusCode;
     picojson::value parsed;
     ASSERT_EQ(picojson::parse(parsed, std::string(profile.body.begin(), profile.body.end())), "");
     EXPECT_EQ(parsed.get("name").get<std::string>(), "Ilse Marrow");
-    HttpResponse picture = get(ServerSettings::graphEndpoint() + "100000001/picture");
+    HttpResponse picture = test::fetchNow(ServerSettings::graphEndpoint() + "100000001/picture");
     ASSERT_TRUE(picture.succeeded);
     EXPECT_EQ(std::string(picture.body.begin(), picture.body.end()),
         readFile(std::string(QH_SOURCE_ROOT) + "/content/server/graph/100000001.png"));
