@@ -4,11 +4,11 @@
 #include "host/HostLog.h"
 #include "host/UrlLauncher.h"
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/storage/FileUtils.h"
 #include "platform/storage/PathCheck.h"
 
 #include <cmath>
-#include <picojson.h>
 
 namespace qh {
 
@@ -17,7 +17,7 @@ std::vector<InPlayFeed::Advert> InPlayFeed::read(const std::string& hostFolder)
     std::string path = hostFolder + "inplay.json";
     std::optional<std::string> bytes = readWholeFile(path, 1u << 20);
     picojson::value root;
-    if (!bytes || !picojson::parse(root, *bytes).empty() || !root.is<picojson::array>()) {
+    if (!bytes || !json::OutsideJson::parse(*bytes, root).empty() || !root.is<picojson::array>()) {
         logLine("InPlayFeed: %s is missing or not a list; no in-play adverts", path.c_str());
         return {};
     }

@@ -1,12 +1,12 @@
 #include "host/NotificationSchedule.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileUtils.h"
 
 #include <algorithm>
 #include <limits>
-#include <picojson.h>
 #include <sys/stat.h>
 
 namespace qh {
@@ -36,7 +36,7 @@ void NotificationSchedule::load()
         return; // nothing scheduled yet
     std::optional<std::string> text = readWholeFile(m_path, kMaxFileBytes);
     picojson::value root;
-    std::string error = text ? picojson::parse(root, *text) : std::string("unreadable or too large");
+    std::string error = text ? json::OutsideJson::parse(*text, root) : std::string("unreadable or too large");
     if (error.empty() && !root.is<picojson::array>())
         error = "not a list";
     if (!error.empty()) {

@@ -6,9 +6,9 @@
 #include "host/HostEntryPoints.h"
 #include "host/HostLog.h"
 #include "platform/core/Log.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/storage/FileUtils.h"
 
-#include <picojson.h>
 #include <sys/stat.h>
 
 namespace qh {
@@ -50,7 +50,7 @@ void SocialSimulator::readAccounts(const std::string& path, std::vector<HostTwit
         return;
     }
     picojson::value root;
-    std::string error = picojson::parse(root, *bytes);
+    std::string error = json::OutsideJson::parse(*bytes, root);
     if (!error.empty() || !root.is<picojson::object>()) {
         logLine("SocialSimulator: %s is not an object of accounts; none used", path.c_str());
         return;

@@ -1,6 +1,7 @@
 #include "GraphRoutes.h"
 
 #include "StaticFiles.h"
+#include "platform/json/OutsideJson.h"
 
 #include <optional>
 #include <picojson.h>
@@ -26,7 +27,7 @@ std::optional<picojson::object> findUser(const StaticFiles& files, const std::st
 {
     StaticFiles::Result users = files.read(kUsersFile);
     picojson::value root;
-    if (users.outcome != StaticFiles::Outcome::Found || !picojson::parse(root, users.bytes).empty() || !root.is<picojson::object>()) {
+    if (users.outcome != StaticFiles::Outcome::Found || !json::OutsideJson::parse(users.bytes, root).empty() || !root.is<picojson::object>()) {
         sendGraphError(response, 500, "graph/users.json is missing or not an object");
         return std::nullopt;
     }
