@@ -1,6 +1,11 @@
 #include "scenes/CoutionScene.h"
 
+#include "app/DeviceAccess.h"
+#include "engine/LmSenario.h"
+#include "platform/stage/ColorLayer.h"
 #include "platform/stage/Director.h"
+#include "platform/stage/Label.h"
+#include "scenes/LoginScene.h"
 
 namespace qh {
 
@@ -23,8 +28,38 @@ RefPtr<CoutionScene> CoutionScene::create()
 
 bool CoutionScene::init()
 {
-    setContentSize(Director::instance().visibleSize());
+    const Size visible = Director::instance().visibleSize();
+    setContentSize(visible);
+    addChild(ColorLayer::create(Color4B { 0, 0, 0, 255 }));
+    auto text = Label::create(kDisclaimer, "Courier New", 26, Size(visible.width - 32, 0), TextAlignment::Left);
+    text->setColor(Color3B::white());
+    text->setAnchorPoint(Vec2(0, 0.5f));
+    text->setPosition(16, visible.height / 2);
+    addChild(text, kTextZ);
+    setTouchEnabled(true);
     return true;
+}
+
+void CoutionScene::onEnterTransitionFinished()
+{
+    Layer::onEnterTransitionFinished();
+    if (LmSenario::hasInstance() && LmSenario::getInstance()->wasReset)
+        DeviceAccess::showDialogOK(kResetNotice, kResetDialogTag);
+}
+
+bool CoutionScene::onTouchBegan(Touch&)
+{
+    makeTransitionLoginScene();
+    return true;
+}
+
+void CoutionScene::makeTransitionLoginScene()
+{
+    // A second finger in the same frame must not build a second nickname screen.
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    Director::instance().replaceScene(LoginScene::scene());
 }
 
 } // namespace qh

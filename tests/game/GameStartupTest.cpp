@@ -1,0 +1,94 @@
+// A first start of the real game as a player makes it: the disclaimer, the nickname, the chat.
+
+#include "support/ClosedPort.h"
+#include "support/RunCommand.h"
+#include "tools/content-server/ServerProcess.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace qh::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The chain from the start-up screen to the first screen takes 5.2 s of game time.
+const std::string kPastStartUp = "wait 5.5\n";
+
+class GameStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qh-game-XXXXXX";
+        root = ::mkdtemp(pattern);
+        fs::create_directories(root + "/data");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Plays script with the game's own content; its log (standard error) is part of the lines.
+    CommandRun play(const std::string& server, const std::string& script, const std::string& name)
+    {
+        std::string path = root + "/" + name + ".txt";
+        std::ofstream(path) << script;
+        return runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --now 1700000000 --data '" + root
+            + "/data' --server '" + server + "' --script '" + path + "' 2>&1");
+    }
+    static bool has(const CommandRun& run, const std::string& text)
+    {
+        return std::any_of(run.lines.begin(), run.lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    static std::string transcript(const CommandRun& run)
+    {
+        std::string text;
+        for (const auto& line : run.lines)
+            text += line + "\n";
+        return text;
+    }
+
+    std::string root;
+};
+
+TEST_F(GameStartupTest, AFirstStartGoesFromTheDisclaimerThroughTheNicknameToTheTutorialChat)
+{
+    ServerProcess server({ "--port", "0", "--root", std::string(QH_SOURCE_ROOT) + "/content/server" }, root + "/server.log");
+    ASSERT_GT(server.port(), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port());
+
+    CommandRun first = play(url,
+        kPastStartUp + "expect screen other\n"
+                       "expect text This application simulates a social networking website.\n"
+                       "tap 320 480\n"
+                       "wait 0.5\n"
+                       "expect text Please enter a nickname\n"
+                       "tap 320 254\n"
+                       "wait 0.3\n"
+                       "type Mika\n"
+                       "key return\n"
+                       "wait 0.5\n"
+                       "expect screen chat\n"
+                       "quit\n",
+        "first");
+    EXPECT_EQ(first.status, 0) << transcript(first);
+    EXPECT_FALSE(has(first, "no start file")) << transcript(first);
+    EXPECT_TRUE(fs::exists(root + "/data/profile.svd"));
+
+    // The nickname was saved: the next start opens the tutorial chat without asking again.
+    CommandRun second = play(url, kPastStartUp + "expect screen chat\nexpect no-text Please enter a nickname\nquit\n", "second");
+    EXPECT_EQ(second.status, 0) << transcript(second);
+}
+
+TEST_F(GameStartupTest, WithTheContentServerDownTheStartStillReachesTheDisclaimer)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    CommandRun run = play(url,
+        "wait 5.0\nexpect screen other\nexpect no-text This application simulates\n" // still the start-up screen
+        "wait 0.5\nexpect text This application simulates\nquit\n",
+        "offline");
+    EXPECT_EQ(run.status, 0) << transcript(run);
+    EXPECT_TRUE(has(run, "InitScene: no start file")) << transcript(run);
+}
+
+} // namespace
+} // namespace qh::test
