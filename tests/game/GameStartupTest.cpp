@@ -90,5 +90,16 @@ TEST_F(GameStartupTest, WithTheContentServerDownTheStartStillReachesTheDisclaime
     EXPECT_TRUE(has(run, "InitScene: no start file")) << transcript(run);
 }
 
+TEST_F(GameStartupTest, UntilFirstScreenQuitsAtTheFirstFrameAfterStartUp)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    CommandRun run = runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --now 1700000000 --data '" + root
+        + "/data' --server '" + url + "' --until-first-screen 2>/dev/null");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 1u) << transcript(run);
+    EXPECT_EQ(run.lines[0].rfind("first screen 42, resident ", 0), 0u) << run.lines[0];
+    EXPECT_TRUE(fs::exists(root + "/data/profile.svd")) << "it leaves through the background steps, which save";
+}
+
 } // namespace
 } // namespace qh::test

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace qh::game {
 
@@ -45,6 +46,22 @@ std::string withSlash(std::string path)
 std::string defaultContentDir()
 {
     return std::string(build::kSourceDir) + "/content";
+}
+
+// The start-up screen is the running scene's screen layer (or nothing runs yet).
+bool startUpOnDisplay()
+{
+    Scene* scene = Director::instance().runningScene();
+    return !scene || dynamic_cast<InitScene*>(scene->childByTag(scene->tag()).get()) != nullptr;
+}
+
+long residentKilobytes()
+{
+    long pages = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    if (!(statm >> pages >> resident))
+        return -1;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 } // namespace
@@ -210,6 +227,12 @@ void Game::frame(float dt)
         m_steppedClock->advance(dt);
     director.step(dt);
     takeTimedScreenshots(dt);
+    if (m_options.untilFirstScreen && !startUpOnDisplay()) {
+        std::printf("first screen %d, resident %ld kB\n", director.runningScene() ? director.runningScene()->tag() : -1,
+            residentKilobytes());
+        std::fflush(stdout);
+        m_quit = true;
+    }
 }
 
 int Game::run()

@@ -41,6 +41,8 @@ std::string gameUsage()
            "  --now EPOCH                headless: the story clock starts at EPOCH (seconds since 1970)\n"
            "  --speed N                  story time runs N times faster (a day of story in minutes)\n"
            "  --run-for S                headless without a script: quit after S seconds of game time\n"
+           "  --until-first-screen       quit once the first screen after the start-up screen has drawn its\n"
+           "                             first frame, printing \"first screen TAG, resident KB kB\" (benchmarks)\n"
            "  --no-platform              register no phone-side method: every call takes its default\n"
            "  --no-video                 the phone side has no rewarded video to show\n"
            "  --offline                  the phone side reports no network\n"
@@ -93,6 +95,8 @@ ParseResult parseGameOptions(const std::vector<std::string>& arguments)
             o.offline = true;
         } else if (arg == "--software") {
             o.software = true;
+        } else if (arg == "--until-first-screen") {
+            o.untilFirstScreen = true;
         } else if (arg == "--data" || arg == "--content" || arg == "--server" || arg == "--graph" || arg == "--script") {
             const std::string* v = value(arg.c_str());
             if (!v || v->empty())

@@ -20,6 +20,7 @@ struct GameOptions {
     std::optional<int64_t> now; // headless: the virtual clock's start
     double speed = 1; // story time runs this many times faster
     float runFor = 0; // headless without a script: seconds of game time, then quit
+    bool untilFirstScreen = false; // quit once the first screen after start-up has drawn a frame
     bool noPlatform = false;
     bool noVideo = false;
     bool offline = false;
