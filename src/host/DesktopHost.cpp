@@ -130,6 +130,8 @@ void DesktopHost::playVideo(const char* provider)
         logLine("DesktopHost: no video available; %s not played", provider);
         return;
     }
+    if (m_video && !m_video->parent())
+        m_video = nullptr; // taken away by a director reset
     if (m_video) {
         logLine("DesktopHost: a video is already playing; %s not started", provider);
         return;

@@ -14,6 +14,9 @@ void DialogQueue::show(RefPtr<HostDialog> dialog)
     if (!dialog)
         return;
     m_waiting.push_back(std::move(dialog));
+    // A director reset takes the overlay, and the dialog on it, away unanswered.
+    if (m_current && !m_current->parent())
+        m_current = nullptr;
     if (!m_current)
         showNext();
 }

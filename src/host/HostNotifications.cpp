@@ -11,9 +11,19 @@ HostNotifications::HostNotifications(std::string schedulePath, float bannerSecon
     , m_bannerSeconds(bannerSeconds)
     , m_launch(std::move(launch))
 {
+    attachTicker();
+}
+
+void HostNotifications::attachTicker()
+{
+    // Again after a director reset, which takes the overlay and its timers away.
+    if (m_ticker && m_ticker->parent())
+        return;
     m_ticker = Node::create();
     m_ticker->schedule("due", [this](float) { check(); }, kCheckInterval);
     Director::instance().overlay().addChild(m_ticker);
+    if (m_banner && !m_banner->parent())
+        m_banner = nullptr;
 }
 
 HostNotifications::~HostNotifications()
@@ -25,11 +35,13 @@ HostNotifications::~HostNotifications()
 
 void HostNotifications::schedule(std::string_view text, int delay, std::string_view scenario, int index)
 {
+    attachTicker();
     m_schedule.schedule(index, text, scenario, delay, Clock::current().now());
 }
 
 void HostNotifications::deliverLaunchNotifications()
 {
+    attachTicker();
     m_launched = true;
     for (const ScheduledNotification& due : m_schedule.takeDue(Clock::current().now()))
         m_launch(due.scenario);

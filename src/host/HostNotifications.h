@@ -44,6 +44,7 @@ public:
     NotificationBanner* banner() const { return m_banner.get(); }
 
 private:
+    void attachTicker();
     void showNextBanner();
 
     NotificationSchedule m_schedule;

@@ -171,5 +171,29 @@ TEST_F(HostTest, ABrokenScheduleFileIsReadAsNoNotifications)
     EXPECT_TRUE(DesktopHost::instance()->notifications().banner());
 }
 
+TEST_F(HostTest, PanelsComeBackAfterADirectorResetTookTheOverlayAway)
+{
+    VirtualClock clock(3000000);
+    ScopedClock scoped(clock);
+    install().onLaunch();
+    DeviceAccess::showDialogOK("lost with the overlay", 1);
+    DeviceAccess::showRewardVideo("TalkVideo");
+    frames(1);
+    Director::instance().reset();
+    ASSERT_TRUE(Director::instance().setBackend(std::make_unique<HeadlessBackend>()));
+    showProbeScreen();
+
+    DeviceAccess::showDialogOK("Saved", 2);
+    frames(1);
+    tap(kOk.x, kOk.y);
+    EXPECT_EQ(screen->alerts, (Alerts { { 2, 1 } }));
+    DeviceAccess::showRewardVideo("TalkVideo");
+    EXPECT_TRUE(DesktopHost::instance()->video());
+    DeviceAccess::notification("mara", "Mara", 10, 3);
+    clock.advance(10);
+    seconds(1);
+    EXPECT_TRUE(DesktopHost::instance()->notifications().banner());
+}
+
 } // namespace
 } // namespace qh
