@@ -350,8 +350,12 @@ void WallScene::submitInputComment(MenuItem&)
     LmMessage* message = nullptr;
     if (!postOfRow(m_answerRow, post, avatar, message))
         return;
-    m_sending = true;
     const std::string text = DeviceAccess::trim(m_textBox->text());
+    // Nothing left after trimming: the story would take it for no answer at all and never
+    // rebuild the wall, leaving it waiting behind the overlay.
+    if (text.empty())
+        return;
+    m_sending = true;
     sendAnalyticsNazo(message, avatar, text, std::string(message->photo));
     showProgress(kSending, ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentInput(SceneIndexType::Wall, text, avatar->scenario, m_answerRow);

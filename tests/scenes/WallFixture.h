@@ -40,7 +40,9 @@ protected:
     // falls due while a test runs.
     LmSenario& storyWith(const std::string& body, const std::string& player = "Robin")
     {
-        useOwnContent();
+        if (!m_ownContent)
+            useOwnContent();
+        m_ownContent = true;
         writeContent("scenariolist", R"(["mira"])");
         writeContent("mira.scro",
             R"({"profile":{"scenario":"mira","name":"Mira Holt","proficon":"june_icon.png","cidx":101},"body":)" + body + "}");
@@ -129,6 +131,9 @@ protected:
     }
     void typeText(const std::string& text) { Director::instance().textInput(text); }
     void pressReturn() { Director::instance().keyDown(Key::Return, KeyModifier::None); }
+
+private:
+    bool m_ownContent = false;
 };
 
 } // namespace qh::test
