@@ -46,6 +46,8 @@ constexpr const char* kSending = "Sending";
 constexpr const char* kOpenKeyboardKey = "openKeyboard";
 constexpr Size kTextBoxSize { 442, 64 };
 constexpr float kTextBoxTop = 514;
+constexpr const char* kKeyboardHelp = "Type your answer, press Return when you are done, then tap Send.";
+constexpr Color3B kHelpColor { 226, 232, 222 };
 constexpr Rect kTextBaseRect { 0, 0, 452, 74 };
 constexpr Rect kTextBaseInsets { 10, 10, 432, 54 };
 
@@ -286,6 +288,13 @@ void WallScene::openAnswerPanel(const LmMessage& message)
     auto send = sendButton([this](MenuItem& button) { submitInputComment(button); });
     panel->addChild(menuAt(send, Vec2(2 * WIN_CENTER_X - 144, kAnswerPanelHeight), kSendMenuTag), 2, kSendMenuTag);
     m_answerRow = m_currentRow;
+
+    // A desktop has no keyboard on screen: where a phone's would be, the panel says how the
+    // "Done" key and Send go together.
+    auto help = Label::create(kKeyboardHelp, "Courier New", 24, Size(560, 0), TextAlignment::Center);
+    help->setColor(kHelpColor);
+    help->setPosition(WIN_CENTER_X, 260);
+    panel->addChild(help, 1);
 
     auto base = NineSliceSprite::create("img_textbase.png", kTextBaseRect, kTextBaseInsets);
     m_textBox = EditBox::create(kTextBoxSize, base);
