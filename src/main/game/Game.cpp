@@ -10,6 +10,7 @@
 #include "app/ServerSettings.h"
 #include "app/SocialAccountManager.h"
 #include "engine/LmSenario.h"
+#include "host/DesktopHost.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/net/HttpClient.h"
@@ -153,6 +154,15 @@ bool Game::setUp()
         }
     }
 
+    // The phone side must answer before the launch: it asks for the device id and the download folder.
+    HostOptions host;
+    host.platform = m_options.noPlatform ? HostOptions::Platform::None : HostOptions::Platform::Desktop;
+    host.videos = m_options.noVideo ? HostOptions::Videos::None : HostOptions::Videos::Available;
+    host.network = m_options.offline ? HostOptions::Network::Offline : HostOptions::Network::Online;
+    host.contentServerUrl = m_options.serverUrl;
+    host.contentDirectory = withSlash(content);
+    DesktopHost::install(host);
+
     SocialAccountManager::setTextureEvictor([](const std::string& path) { TextureCache::instance().removeTextureForKey(path); });
     SceneRouter::install();
     NativeEntryPoints::setNotificationHandler([](const std::string& aid) { AppDelegate::receiveLocalNotification(aid); });
@@ -162,7 +172,12 @@ bool Game::setUp()
 
     auto& app = AppDelegate::instance();
     app.setStartupSceneFactory([] { return InitScene::scene(); });
-    return app.applicationDidFinishLaunching();
+    if (!app.applicationDidFinishLaunching())
+        return false;
+    // In-play adverts and the notifications that fell due while the game was closed.
+    if (DesktopHost* platform = DesktopHost::instance())
+        platform->onLaunch();
+    return true;
 }
 
 void Game::background()
@@ -263,6 +278,7 @@ int Game::run()
 void Game::tearDown()
 {
     Director::instance().reset();
+    DesktopHost::uninstall();
     ScreenRouter::install(nullptr);
     if (LmSenario::hasInstance())
         LmSenario::deleteInstance();
