@@ -172,13 +172,11 @@ void PersonalScene::reply(MenuItem& item)
         utf8_substr(text, kChosenCharacters);
         text += "…";
     }
-    if (!panel->childByTag(kPanelSendTag)) {
-        auto send = sendButton(Vec2(2 * WIN_CENTER_X - 144, kOptionsHeight), [this](MenuItem&) { submitComment(); });
-        panel->addChild(send, 0, kPanelSendTag);
-    }
     if (auto chosen = panel->childByTagAs<Label>(kChosenTextTag)) {
         chosen->setString(text);
     } else {
+        // The first choice brings Send (the options' menus carry their indexes as tags).
+        panel->addChild(sendButton(Vec2(2 * WIN_CENTER_X - 144, kOptionsHeight), [this](MenuItem&) { submitComment(); }));
         auto label = Label::create(text, "CourierNewPS-BoldMT", 28);
         label->setColor(Color3B::black());
         label->setAnchorPoint(Vec2(0, 0));

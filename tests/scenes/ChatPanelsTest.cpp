@@ -137,8 +137,8 @@ TEST_F(ChatPanelsTest, OptionsShowShortNamesAndTheChosenTextAndSendTheLastTapped
 {
     writeMira(R"([{"idx":0,"message":"Where to, {player_name}?","select":[
         {"reply":"The pier with {player_name}","disprep":"To the pier, please!","label":"pier"},
-        {"reply":""},
-        {"reply":"The long way round, past the mill, the bakery, the library and the old lighthouse road","label":"mill"}]},
+        {"reply":"The long way round, past the mill, the bakery, the library and the old lighthouse road","label":"mill"},
+        {"reply":""}]},
         {"idx":1,"label":"pier","message":"The pier it is.","end":1},
         {"idx":2,"label":"mill","message":"The long way, then.","end":1}])");
     LmSenario& story = deliver(2);
@@ -149,7 +149,7 @@ TEST_F(ChatPanelsTest, OptionsShowShortNamesAndTheChosenTextAndSendTheLastTapped
     EXPECT_EQ(shown.textBox(), nullptr);
     Node* options = panel();
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(options->childByTag(1), nullptr) << "an option without text leaves its place empty";
+    EXPECT_EQ(options->childByTag(2), nullptr) << "an option without text leaves its place empty";
     auto first = labelsContaining(*options, "The pier");
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0]->string(), "The pier with Ale...");
@@ -157,18 +157,20 @@ TEST_F(ChatPanelsTest, OptionsShowShortNamesAndTheChosenTextAndSendTheLastTapped
     auto longOne = labelsContaining(*options, "The long way");
     ASSERT_EQ(longOne.size(), 1u);
     EXPECT_EQ(longOne[0]->fontSize(), 24) << "over 60 bytes";
-    EXPECT_EQ(panelSend(), nullptr) << "Send comes with a choice";
+    const size_t menus = options->children().size();
 
     tapAt(320, 960 - 270); // option 0, at 216..324
     auto chosen = options->childByTagAs<Label>(PersonalScene::kChosenTextTag);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->string(), "The pier with …");
-    tapAt(320, 960 - 54); // option 2, at 0..108
+    EXPECT_EQ(options->children().size(), menus + 2) << "Send comes with the first choice";
+    tapAt(320, 960 - 162); // option 1, at 108..216
     EXPECT_EQ(options->childByTagAs<Label>(PersonalScene::kChosenTextTag), chosen);
     EXPECT_EQ(chosen->string(), "The long way r…");
+    EXPECT_EQ(options->children().size(), menus + 2);
 
     sendAndLetTheDriverRun(kSendX, kOptionsSendY);
-    EXPECT_EQ(mira().newsfeed[0]->selectIndex, 2);
+    EXPECT_EQ(mira().newsfeed[0]->selectIndex, 1);
     EXPECT_EQ(bridge.callsTo("sendEvent").back().args.at(3), BridgeValue(std::string(
         "The long way round, past the mill, the bakery, the library and the old lighthouse road")));
     EXPECT_TRUE(showsText("The long way round"));
