@@ -22,6 +22,7 @@
 #include "scenes/PhotoLayer.h"
 #include "scenes/SceneArt.h"
 #include "scenes/SceneGlobals.h"
+#include "scenes/ScrollBarView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +129,7 @@ bool PersonalScene::init()
     m_table->setTableDelegate(this);
     m_table->setPosition(0, kTableY);
     addChild(m_table, 1);
+    m_scrollBar = ScrollBarView::create(m_table.get(), ScrollBarView::kVertical);
     m_table->reloadData();
 
     const int before = _msgNum_;
@@ -490,6 +492,12 @@ void PersonalScene::tableCellTouched(TableView&, TableViewCell& cell, const Cell
         makeTransitionProfileScene(TransitionStyle::kFromRight);
         setBusy(true);
     }
+}
+
+void PersonalScene::scrollViewDidScroll(ScrollView& view)
+{
+    if (m_scrollBar)
+        m_scrollBar->refresh(view);
 }
 
 void PersonalScene::onExitTransitionStarted()

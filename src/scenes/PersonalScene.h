@@ -17,6 +17,7 @@ class LmAvatar;
 class LmMessage;
 class LmNewsFeed;
 class MenuItem;
+class ScrollBarView;
 class Sprite;
 
 // The private chat with the character _personalId_: its messages as bubbles on the left, the
@@ -81,6 +82,7 @@ public:
     Size cellSizeForIndex(TableView& table, size_t index) override;
     RefPtr<TableViewCell> cellAtIndex(TableView& table, size_t index) override;
     void tableCellTouched(TableView& table, TableViewCell& cell, const CellTouch& touch) override;
+    void scrollViewDidScroll(ScrollView& view) override;
 
     void update(float dt) override;
     bool onTouchBegan(Touch& touch) override;
@@ -90,6 +92,7 @@ public:
     LmAvatar* avatar() const { return m_avatar.get(); }
     LmMessage* currentMessage() const { return m_currentMessage.get(); }
     TableView* table() const { return m_table.get(); }
+    ScrollBarView* scrollBar() const { return m_scrollBar.get(); }
     EditBox* textBox() const { return m_textBox.get(); }
     const std::vector<RefPtr<LmPersonalCellParam>>& cellParams() const { return m_params; }
     bool isBarActive() const { return m_barActive; }
@@ -128,6 +131,7 @@ private:
     RefPtr<LmAvatar> m_avatar;
     RefPtr<LmMessage> m_currentMessage;
     RefPtr<TableView> m_table;
+    RefPtr<ScrollBarView> m_scrollBar;
     RefPtr<EditBox> m_textBox;
     std::vector<RefPtr<LmPersonalCellParam>> m_params;
     std::set<std::string> m_missingImages;

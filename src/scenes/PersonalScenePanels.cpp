@@ -46,6 +46,8 @@ constexpr int kProgressText = 0;
 constexpr int kProgressBusy = 2;
 constexpr const char* kOpenKeyboardKey = "PersonalScene.openKeyboard";
 constexpr const char* kSending = "Sending";
+constexpr const char* kKeyboardHelp = "Type your answer, press Return when you are done, then tap Send.";
+constexpr Color3B kHelpColor { 226, 232, 222 };
 
 RefPtr<Sprite> sendLook(const char* name, Vec2 anchor, Vec2 position)
 {
@@ -199,6 +201,13 @@ void PersonalScene::openTypedPanel()
     auto send = sendButton(Vec2(2 * WIN_CENTER_X - 144, kTypedHeight), [this](MenuItem&) { submitInputComment(); });
     send->setVisible(false);
     panel->addChild(send, 0, kPanelSendTag);
+
+    // A desktop shows no keyboard: where a phone's would be, the panel says how Return and Send
+    // go together.
+    auto help = Label::create(kKeyboardHelp, "Courier New", 24, Size(560, 0), TextAlignment::Center);
+    help->setColor(kHelpColor);
+    help->setPosition(WIN_CENTER_X, 260);
+    panel->addChild(help, 1);
 
     auto background = NineSliceSprite::create("img_textbase.png", Rect(), Rect(10, 10, 432, 54));
     m_textBox = EditBox::create(Size(442, 64), background);

@@ -8,6 +8,7 @@
 #include "scenes/PhotoLayer.h"
 #include "scenes/ProfileScene.h"
 #include "scenes/ProgressLayer.h"
+#include "scenes/ScrollBarView.h"
 
 #include <cmath>
 
@@ -35,6 +36,8 @@ TEST_F(PersonalSceneTest, OpensOnTheNewestTwentyAndLoadsOlderOnesInPlace)
     table.setContentOffset(table.minContainerOffset());
     step(1);
     drag(Vec2(320, 300), Vec2(320, 300 + 8 + 150), 20, false);
+    ASSERT_NE(first.scrollBar(), nullptr);
+    EXPECT_EQ(first.scrollBar()->contentLength(), table.containerSize().height) << "the scroll bar follows the list";
     EXPECT_TRUE(first.isBusy());
     EXPECT_NE(first.progressLayer(), nullptr);
     const float before = rowBottom(5);
