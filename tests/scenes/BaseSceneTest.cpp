@@ -277,8 +277,10 @@ TEST_F(BaseSceneTest, GossipWithoutAVideoShowsTheTapNotice)
     frame().showGossipSelect(avatar, message.get());
     EXPECT_EQ(frame().openPanel(), nullptr);
     EXPECT_TRUE(showsText("数分後にもう一度お試しください"));
-    tapAt(320, 480);
+    tapAt(64, 915); // on the wall tab
     EXPECT_FALSE(showsText("数分後にもう一度お試しください")) << "the first touch removes the notice";
+    step(2);
+    EXPECT_EQ(sceneTag(), NewsScene::kTag) << "and reaches nothing under it";
 }
 
 } // namespace

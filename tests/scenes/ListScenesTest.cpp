@@ -202,6 +202,11 @@ TEST_F(ListScenesTest, ShareUnlockFromTheBannerToTheOpenedStory)
     EXPECT_EQ(cell(table, 0)->childByTag(12), nullptr) << "a locked story shows only the share banner";
 
     tapRow(table, 0);
+    ASSERT_NE(childOf<LmDialog>(*friends), nullptr);
+    tapRow(table, 0); // outside the icons: closes, and the row under it takes nothing
+    EXPECT_EQ(childOf<LmDialog>(*friends), nullptr);
+
+    tapRow(table, 0);
     LmDialog* dialog = childOf<LmDialog>(*friends);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(LmDialog::isShareUnlockRequest());

@@ -66,13 +66,16 @@ void TouchDispatcher::touchBegan(int id, Vec2 point)
         Entry* entry = findEntry(handler.get());
         if (!entry || !handler->isVisibleOnDisplay())
             continue;
+        const SwallowTouches swallow = entry->swallow;
         Touch copy = touch;
         bool claimed = handler->onTouchBegan(copy);
-        entry = findEntry(handler.get()); // the handler may have unregistered itself
-        if (!claimed || !entry)
+        if (!claimed)
             continue;
-        entry->claimed.push_back(id);
-        if (entry->swallow == SwallowTouches::Yes)
+        // A handler that claimed and then unregistered itself (a notice closed by the touch)
+        // gets nothing more of the touch, but its swallowing still hides it from the rest.
+        if ((entry = findEntry(handler.get())))
+            entry->claimed.push_back(id);
+        if (swallow == SwallowTouches::Yes)
             break;
     }
 }

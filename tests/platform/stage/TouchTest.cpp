@@ -96,13 +96,14 @@ TEST_F(TouchTest, AHandlerThatRemovesItselfLivesUntilItReturns)
 {
     bool destroyed = false;
     bool destroyedInside = true;
+    handler("below", 10, true, SwallowTouches::Yes); // a button under a notice
     scene->addChild(SelfRemoving::create(destroyed, destroyedInside));
     handler("after", 0, false, SwallowTouches::Yes); // registered later: runs first
     director().touchBegan(Vec2(5, 5));
     director().touchEnded(Vec2(5, 5));
     EXPECT_FALSE(destroyedInside);
     EXPECT_TRUE(destroyed);
-    EXPECT_EQ(events, (std::vector<std::string> { "after:began" }));
+    EXPECT_EQ(events, (std::vector<std::string> { "after:began" })) << "its claim still swallows the touch";
 }
 
 TEST_F(TouchTest, BorderPixelsAreDroppedAndTheRestMapToDesignSpace)
