@@ -60,6 +60,9 @@ void PhotoLayer::build()
     m_scroll->setZoomLimits(kMinZoom, kMaxZoom);
     m_scroll->setContainerSize(view);
     m_scroll->setDelegate(this);
+    // At the viewer's own priority and registered after it, the view sees a touch before the
+    // viewer swallows it: without that no drag or pinch would reach the photo.
+    m_scroll->setTouchPriority(-128);
     addChild(m_scroll, 1);
 
     setTouchPriority(-128);

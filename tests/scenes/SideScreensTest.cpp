@@ -320,6 +320,21 @@ TEST_F(SideScreensTest, PhotoViewerFitsThePhotoAndClosesOnlyWhenStill)
     EXPECT_EQ(viewer->parent(), scene.get());
 
     viewer->scrollView()->setZoomScale(2);
+    step(25);
+    // A drag pans the photo, and its release closes nothing.
+    Vec2 before = viewer->scrollView()->contentOffset();
+    auto& director = Director::instance();
+    director.touchBegan(atScreen(320, 480));
+    for (int x = 310; x >= 260; x -= 10) {
+        step(1);
+        director.touchMoved(atScreen(float(x), 480));
+    }
+    step(1);
+    director.touchEnded(atScreen(260, 480));
+    step(1);
+    EXPECT_LT(viewer->scrollView()->contentOffset().x, before.x - 30);
+    EXPECT_EQ(viewer->parent(), scene.get());
+    step(60);
     viewer->scrollView()->setContentOffset(viewer->scrollView()->contentOffset() + Vec2(-30, 0));
     step(1);
     tapAt(320, 480); // right after a move: stays
