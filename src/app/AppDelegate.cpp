@@ -105,22 +105,8 @@ void AppDelegate::applicationWillEnterForeground()
 
 void AppDelegate::receiveLocalNotification(const std::string& id)
 {
-    if (id.empty())
+    if (id.empty() || _nowscene_ == static_cast<int>(SceneIndexType::None))
         return;
-    if (_nowscene_ == static_cast<int>(SceneIndexType::None)) {
-        instance().m_heldNotification = id;
-        return;
-    }
-    LmSenario::getInstance()->updateRequestAvater(id);
-}
-
-void AppDelegate::storyScreenShown()
-{
-    auto& self = instance();
-    if (!self.m_heldNotification)
-        return;
-    std::string id = std::move(*self.m_heldNotification);
-    self.m_heldNotification.reset();
     LmSenario::getInstance()->updateRequestAvater(id);
 }
 
@@ -143,7 +129,6 @@ void AppDelegate::resetForTesting()
 {
     m_startupFactory = nullptr;
     m_background = false;
-    m_heldNotification.reset();
 }
 
 } // namespace qh

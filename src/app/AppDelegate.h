@@ -3,7 +3,6 @@
 #include "platform/core/RefPtr.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace qh {
@@ -34,10 +33,9 @@ public:
     bool isInBackground() const { return m_background; }
 
     // A tapped notification's character id. Before any story screen has been shown the start-up
-    // and login screens run, so the request is held and filed when the first story screen is built.
+    // and login screens run and the tap is dropped: the first story screen's driver delivers
+    // everything that is due anyway.
     static void receiveLocalNotification(const std::string& id);
-    // Called by every story screen as it is built, before its driver first runs.
-    static void storyScreenShown();
     // Reports the whole days since the last launch or return, then stores now.
     void sendRevisit();
 
@@ -49,7 +47,6 @@ private:
 
     SceneFactory m_startupFactory;
     bool m_background = false;
-    std::optional<std::string> m_heldNotification;
 };
 
 } // namespace qh

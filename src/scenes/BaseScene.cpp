@@ -138,8 +138,6 @@ bool BaseScene::init()
         m_tabAreas[i] = Rect(i * w, 0, w, 90);
 
     setTouchEnabled(true);
-    // A notification tapped during start-up is filed now, so the driver's first run carries it out.
-    AppDelegate::storyScreenShown();
     schedule(kDriverKey, [this](float) { noNotificationScheduler2(); }, kDriverInterval);
     noNotificationScheduler2();
 

@@ -117,20 +117,14 @@ TEST_F(AppDelegateTest, BackgroundDuringAnUpdateWritesNoFile)
     EXPECT_GT(svdFiles(), 0u);
 }
 
-TEST_F(AppDelegateTest, NotificationTappedDuringStartUpIsFiledOnceAStoryScreenShows)
+TEST_F(AppDelegateTest, NotificationTappedDuringStartUpChangesNothingLaterOnesAreFiled)
 {
     LmSenario& story = startStory();
     ASSERT_TRUE(AppDelegate::instance().applicationDidFinishLaunching());
     Java_zavo_vynapp_lumora_ndkNotificationLaunch("june");
-    EXPECT_FALSE(story.isUpdateRequested()) << "nothing reaches the story while start-up runs";
-    AppDelegate::storyScreenShown(); // as the first story screen does when it is built
-    EXPECT_EQ(story.updateRequest().requestAvatar, "june");
-    story.resetUpdateRequest();
-
     Java_zavo_vynapp_lumora_ndkNotificationLaunchNoWait("june");
+    EXPECT_FALSE(story.isUpdateRequested()) << "nothing reaches the story while start-up runs";
     show(NewsScene::scene());
-    EXPECT_FALSE(story.isUpdateRequested()) << "the screen's first driver run carried the held request out";
-    bridge.clear();
     Java_zavo_vynapp_LocalNotificationReceiver_nativeReceiveLocalNotification("sal");
     EXPECT_TRUE(story.isUpdateRequested());
     EXPECT_EQ(story.updateRequest().requestAvatar, "sal");
