@@ -136,6 +136,34 @@ TEST_F(SideScreensTest, SettingsIgnoreTouchesUnderTheTitleBar)
     EXPECT_EQ(bridge.countOf("showDialogYesNo"), 0u);
 }
 
+TEST_F(SideScreensTest, DraggingThePageOverAnEntryScrollsWithoutPressingIt)
+{
+    startStory();
+    show(ConfigScene::scene());
+    auto* config = screen<ConfigScene>();
+    MenuItem* reset = entry(*config, "Reset");
+    ASSERT_NE(reset, nullptr);
+    auto* view = dynamic_cast<ScrollView*>(config->menu()->parent()->parent());
+    Vec2 world = reset->convertToWorldSpace(Vec2(reset->contentSize().width / 2, reset->contentSize().height / 2));
+    Vec2 before = view->contentOffset();
+    bridge.clear();
+    // Up by 150 points, slowly, and let go: the entry moved along under the finger.
+    auto& director = Director::instance();
+    director.touchBegan(world);
+    for (int dy = 10; dy <= 150; dy += 10) {
+        step(1);
+        director.touchMoved(world + Vec2(0, float(dy)));
+    }
+    step(10);
+    director.touchEnded(world + Vec2(0, 150));
+    step(2);
+    EXPECT_GT(view->contentOffset().y, before.y + 100);
+    EXPECT_EQ(bridge.countOf("showDialogYesNo"), 0u) << "a drag is no tap";
+    // A plain tap on the entry still asks.
+    tapItem(*reset);
+    EXPECT_EQ(bridge.countOf("showDialogYesNo"), 1u);
+}
+
 TEST_F(SideScreensTest, TwitterEntryLogsOutAtOnceWhenConnected)
 {
     startStory();
@@ -167,6 +195,10 @@ TEST_F(SideScreensTest, ResetLeavesNoProgressNoNotificationAndReturnsToTheDiscla
     EXPECT_EQ(sceneTag(), CoutionScene::kTag);
     EXPECT_EQ(bridge.countOf("resetNotifications"), 1u);
     EXPECT_EQ(bridge.countOf("resetNotification"), story.avatarList().size());
+    // Nothing is scheduled again before the disclaimer takes over.
+    auto calls = bridge.calls();
+    auto cancelled = std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.name == "resetNotifications"; });
+    EXPECT_TRUE(std::none_of(cancelled, calls.end(), [](const auto& call) { return call.name == "showLocalNotification"; }));
 
     // The next process finds a story that has not begun: no nickname, no friend, step 1; only
     // the share unlock survives a reset.
