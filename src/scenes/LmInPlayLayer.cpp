@@ -8,6 +8,7 @@
 #include "platform/stage/ImageDecoder.h"
 #include "platform/stage/Label.h"
 #include "platform/stage/Menu.h"
+#include "platform/stage/ScrollView.h"
 #include "platform/stage/MenuItem.h"
 #include "platform/stage/Sprite.h"
 #include "platform/stage/Texture.h"
@@ -103,12 +104,19 @@ void LmInPlayLayer::build()
     m_iconSize = Size(side, side);
     auto normal = ColorLayer::create(Color4B { 255, 0, 0, 255 }, m_iconSize);
     auto pressed = ColorLayer::create(Color4B { 255, 128, 128, 255 }, m_iconSize);
-    m_iconButton = MenuItem::create(normal, pressed, [this](MenuItem&) { DeviceAccess::clickInPlay(m_id); });
+    m_iconButton = MenuItem::create(normal, pressed, [this](MenuItem&) {
+        if (!inMovedList())
+            DeviceAccess::clickInPlay(m_id);
+    });
     m_iconButton->setAnchorPoint(Vec2(0, 0));
     m_iconButton->setPosition(2, 2);
     m_iconButton->setUserData(this);
     auto menu = Menu::create({ m_iconButton });
     menu->setPosition(0, 0);
+    // In a list the icon must not keep the list from scrolling: it lets the list see the touch
+    // too, and a touch that moved the list is no tap on the icon.
+    menu->setTouchPriority(0);
+    menu->setSwallowTouches(SwallowTouches::No);
     addChild(menu);
 
     m_nameLabel = Label::create("", "Courier New", 28, Size(400, 70), TextAlignment::Left, VerticalAlignment::Top);
@@ -164,6 +172,27 @@ void LmInPlayLayer::setName(const std::string& name)
 const std::string& LmInPlayLayer::name() const
 {
     return m_nameLabel->string();
+}
+
+bool LmInPlayLayer::inMovedList() const
+{
+    for (Node* node = parent(); node; node = node->parent()) {
+        if (auto* list = dynamic_cast<ScrollView*>(node))
+            return list->isTouchMoved();
+    }
+    return false;
+}
+
+bool LmInPlayLayer::iconUnder(Node& cell, Vec2 worldPoint)
+{
+    for (const auto& child : cell.children()) {
+        auto* banner = dynamic_cast<LmInPlayLayer*>(child.get());
+        if (!banner || !banner->m_iconButton)
+            continue;
+        MenuItem& icon = *banner->m_iconButton;
+        return Rect(Vec2(0, 0), icon.contentSize()).containsPoint(icon.convertToNodeSpace(worldPoint));
+    }
+    return false;
 }
 
 void LmInPlayLayer::onClick()

@@ -53,11 +53,16 @@ public:
 
     // The wall's cell touch on the banner: the tap is reported, then the click.
     void onClick();
+    // Whether the point lies on the icon of a banner drawn in the cell; that icon reports its
+    // own click, so the row's touch leaves it alone.
+    static bool iconUnder(Node& cell, Vec2 worldPoint);
     void onEnter() override;
 
 private:
     LmInPlayLayer() = default;
     void build();
+    // Inside a list whose current touch scrolled it.
+    bool inMovedList() const;
 
     Size m_rowSize;
     Size m_iconSize;

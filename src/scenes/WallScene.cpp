@@ -366,7 +366,8 @@ void WallScene::tableCellTouched(TableView&, TableViewCell& cell, const CellTouc
         keepTableScrollOffset();
         makeTransitionWallScene(TransitionStyle::kPlain);
         setBusy(true);
-    } else if (record->idx == LmNewsFeed::kRowCodeBanner && !m_bannerSlots.empty()) {
+    } else if (record->idx == LmNewsFeed::kRowCodeBanner && !m_bannerSlots.empty()
+        && !LmInPlayLayer::iconUnder(cell, touch.location)) {
         touchBanner(row);
     }
 }
