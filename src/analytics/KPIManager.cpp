@@ -162,6 +162,8 @@ void KPIManager::sendClear()
 
 void KPIManager::add(picojson::object e, Delivery delivery)
 {
+    if (m_recording == Recording::Off)
+        return;
     if (e.find("date") == e.end())
         e["date"] = picojson::value(static_cast<double>(Clock::current().now()));
     m_queue.emplace_back(std::move(e));

@@ -15,6 +15,8 @@ namespace qh {
 class KPIManager {
 public:
     enum class Delivery { Queued, Immediate };
+    // Off drops every event: for tools that replay one story thousands of times.
+    enum class Recording { On, Off };
 
     static constexpr const char* kWriteCountKey = "ZAVO_KPI_WRITE_COUNT";
     static constexpr const char* kReadCountKey = "ZAVO_KPI_READ_COUNT";
@@ -53,6 +55,8 @@ public:
     // Posts the oldest pending batch file unless an upload is in flight; one file per call.
     void send();
 
+    void setRecording(Recording recording) { m_recording = recording; }
+
     // The collection endpoint's base address, ending with "/" (default: the build setting).
     void setEndpoint(std::string baseUrl);
     const std::string& endpoint() const { return m_endpoint; }
@@ -78,6 +82,7 @@ private:
     std::string m_sendingPath;
     // Completions of an upload started before resetForTesting are ignored.
     unsigned m_generation = 0;
+    Recording m_recording = Recording::On;
 };
 
 } // namespace qh

@@ -26,7 +26,7 @@ struct Method {
 
 } // namespace
 
-PlayerBridge::PlayerBridge()
+PlayerBridge::PlayerBridge(Platform platform)
 {
     const char* bridgeClass = DeviceAccess::kBridgeClass;
     const Method methods[] = {
@@ -59,25 +59,29 @@ PlayerBridge::PlayerBridge()
         { "facebookLogin", kNothing, {} },
         { "onTwitterButton", kNothing, {} },
     };
-    for (const auto& method : methods)
-        m_bridge.answer(bridgeClass, method.name, method.signature, method.answer);
-    m_bridge.answer(bridgeClass, "getGameVersion", kText, std::string(build::kGameVersion));
+    if (platform == Platform::Recorded) {
+        for (const auto& method : methods)
+            m_bridge.answer(bridgeClass, method.name, method.signature, method.answer);
+        m_bridge.answer(bridgeClass, "getGameVersion", kText, std::string(build::kGameVersion));
+    }
     m_bridge.onCall(bridgeClass, "convertWord", "(Ljava/lang/String;)Ljava/lang/String;", [](const std::vector<BridgeValue>& args) -> BridgeValue {
         const auto* text = args.empty() ? nullptr : std::get_if<std::string>(&args.front());
         return normalizeWord(text ? *text : std::string());
     });
-    // As the platform's string trim: control characters and spaces off both ends.
     m_bridge.onCall(bridgeClass, "trim", "(Ljava/lang/String;)Ljava/lang/String;", [](const std::vector<BridgeValue>& args) -> BridgeValue {
         const auto* text = args.empty() ? nullptr : std::get_if<std::string>(&args.front());
-        if (!text)
-            return std::string();
-        size_t start = 0, end = text->size();
-        while (start < end && static_cast<unsigned char>((*text)[start]) <= ' ')
-            ++start;
-        while (end > start && static_cast<unsigned char>((*text)[end - 1]) <= ' ')
-            --end;
-        return text->substr(start, end - start);
+        return text ? trim(*text) : std::string();
     });
+}
+
+std::string PlayerBridge::trim(std::string_view text)
+{
+    size_t start = 0, end = text.size();
+    while (start < end && static_cast<unsigned char>(text[start]) <= ' ')
+        ++start;
+    while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return std::string(text.substr(start, end - start));
 }
 
 std::string PlayerBridge::takeCallsText()

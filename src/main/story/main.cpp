@@ -1,6 +1,7 @@
 // quietholm-story: plays a story headless on a virtual clock (a script, or commands at a
 // prompt), or explores every branch of it ("quietholm-story explore"). --help tells all.
 
+#include "ExploreCommand.h"
 #include "LineEditor.h"
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
@@ -66,5 +67,7 @@ int play(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "explore")
+        return qh::story::ExploreCommand::run({ args.begin() + 1, args.end() });
     return play(args);
 }
