@@ -349,7 +349,7 @@ TEST_F(StoryPlayer, UnknownCommandsAndBadArgumentsStopWithStatus2)
     ToolRun help = runTool("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* word : { "--width", "--strict", "--allow-any", "--log", "--timezone", "wall-answer POST TEXT", "expect nothing-due",
-             "expect text [ID] \"TEXT\"", "expect tutorial N", "expect friend ID", "expect flag N" })
+             "expect text [ID] \"TEXT\"", "expect tutorial N", "expect friend ID", "expect flag N", "explore --content DIR" })
         EXPECT_NE(help.text().find(word), std::string::npos) << word;
 }
 

@@ -198,7 +198,9 @@ std::string ExploreReport::text(bool withScript) const
     const auto& states = m_explorer.states();
     const auto& messages = m_explorer.messages();
     const size_t visited = static_cast<size_t>(std::count_if(states.begin(), states.end(), [](const auto& s) { return s.visited; }));
-    std::string out = "Explored " + grouped(static_cast<long long>(states.size())) + " states in " + std::to_string(m_seconds).substr(0, 4) + " s ("
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", m_seconds);
+    std::string out = "Explored " + grouped(static_cast<long long>(states.size())) + " states in " + seconds + " s ("
         + grouped(static_cast<long long>(m_seconds > 0 ? visited / m_seconds : 0)) + " per second).\n";
     if (m_explorer.limitReached())
         out += "STOPPED at the limit of " + grouped(static_cast<long long>(m_explorer.options().stateLimit))
@@ -236,8 +238,9 @@ std::string ExploreReport::text(bool withScript) const
             out += "  " + std::to_string(i + 1) + ". " + (dead.cause.empty() ? std::string("no ending can be reached at all") : "after \"" + dead.cause + "\" at " + clock(dead.causeAt))
                 + " (" + counted(static_cast<long long>(dead.states), "stuck state") + "); "
                 + (dead.held.empty() ? "nothing is armed" : "still armed: " + dead.held) + ". The quickest way there, as a script:\n";
-            for (const auto& line : joinedRuns(m_explorer.pathTo(dead.example)))
-                out += "       " + line + "\n";
+            std::string script = scriptTo(dead.example, "status\n");
+            for (size_t at = 0, end; (end = script.find('\n', at)) != std::string::npos; at = end + 1)
+                out += "       " + script.substr(at, end - at) + "\n";
         }
         if (m_deadEnds.size() > kShownDeadEnds)
             out += "  ... and " + counted(static_cast<long long>(m_deadEnds.size() - kShownDeadEnds), "more kind") + " (all of them with --json).\n";

@@ -105,7 +105,8 @@ StorySnapshot StorySnapshot::capture(LmSenario& engine, int32_t now, const Story
     s.m_messageList = s.relink(engine.messageList(), kept);
     s.m_notifications = _notifications_;
     s.m_friends = _friends_;
-    s.m_flags = _lfg_;
+    for (int flag = 0; flag < kLabelFlagCount; ++flag)
+        s.m_flags[static_cast<size_t>(flag)] = _lfg_[static_cast<size_t>(flag)] != 0;
     s.m_tutorialProgress = _tutorialProgress_;
     s.m_feedNum = _feedNum_;
     s.m_pendingNum = _pendingNum_;
@@ -171,7 +172,8 @@ void StorySnapshot::restore(LmSenario& engine) const
     engine.messageList() = relink(m_messageList, copies);
     _notifications_ = m_notifications;
     _friends_ = m_friends;
-    _lfg_ = m_flags;
+    for (int flag = 0; flag < kLabelFlagCount; ++flag)
+        _lfg_[static_cast<size_t>(flag)] = m_flags[static_cast<size_t>(flag)] ? 1 : 0;
     _tutorialProgress_ = m_tutorialProgress;
     _feedNum_ = m_feedNum;
     _pendingNum_ = m_pendingNum;

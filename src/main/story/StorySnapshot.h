@@ -2,7 +2,7 @@
 
 #include "engine/StoryState.h"
 
-#include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +49,7 @@ private:
     NewsFeedList m_messageList;
     NotificationList m_notifications;
     AvatarList m_friends;
-    std::array<int, kLabelFlagCount> m_flags {};
+    std::bitset<kLabelFlagCount> m_flags;
     int m_tutorialProgress = 0, m_feedNum = 0, m_pendingNum = 0, m_msgNum = 0, m_notificationNum = 0;
     int32_t m_srtmx = 0;
     int32_t m_now = 0;
