@@ -269,13 +269,15 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
         return true;
 
     size_t firstRestored = avatar.newsfeed.size();
+    int missing = 0;
+    int32_t firstMissing = -1;
     avatar.loadData(saved->document.root());
     for (size_t i = firstRestored; i < avatar.newsfeed.size(); ++i) {
         LmNewsFeed& entry = *avatar.newsfeed[i];
         const LmMessage* message = avatar.getMessage(entry.idx);
         if (!message) {
-            m_warnings.warnOnce("LmSenario: %s holds message %d, which is no longer in the scenario; the entry is kept but not shown",
-                name.c_str(), entry.idx);
+            if (missing++ == 0)
+                firstMissing = entry.idx;
             if (!entry.isRead)
                 ++_msgNum_;
             continue;
@@ -292,20 +294,25 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
         if (message->labelno != FLAG_ID_WITHOUT_NOTICE && !entry.isRead)
             ++_msgNum_;
     }
+    if (missing)
+        m_warnings.warnOnce("LmSenario: %s holds %d %s of messages that are no longer in the scenario (the first: message %d), kept but "
+                            "not shown",
+            name.c_str(), missing, missing == 1 ? "entry" : "entries", firstMissing);
     return true;
 }
 
 void LmSenario::initNewsFeedSetting()
 {
+    int missing = 0;
+    const LmNewsFeed* firstMissing = nullptr;
     for (const auto& entry : _newsfeeds_) {
         if (!entry->isPost)
             continue;
         LmAvatar* avatar = getAvatar(entry->aid);
         LmMessage* message = avatar ? avatar->getMessage(entry->idx) : nullptr;
         if (!message) {
-            m_warnings.warnOnce("LmSenario: profile.svd holds %s message %d on the wall, which is no longer in the story; the entry is kept but "
-                                "not shown",
-                entry->aid.c_str(), entry->idx);
+            if (missing++ == 0)
+                firstMissing = entry.get();
             continue;
         }
         addNotification(*message, *entry);
@@ -313,6 +320,10 @@ void LmSenario::initNewsFeedSetting()
         if (!entry->isRead && !message->isInvisible())
             ++_feedNum_;
     }
+    if (missing)
+        m_warnings.warnOnce("LmSenario: profile.svd holds %d wall %s of messages that are no longer in the story (the first: %s message %d), "
+                            "kept but not shown",
+            missing, missing == 1 ? "entry" : "entries", firstMissing->aid.c_str(), firstMissing->idx);
     logLine("LmScenario::LmScenario _newsfeeds_ end");
     sortNotifications();
     logLine("LmScenario::LmScenario sortNotifications end");

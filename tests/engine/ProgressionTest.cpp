@@ -222,7 +222,8 @@ TEST_F(Progression, AStoryThatCannotGoOnSaysWhyOncePerCause)
         {"idx":0,"message":"pick","select":[{"reply":"a","label":"fine","label2":"lost2"}]},
         {"idx":1,"label":"fine","message":"again","select":[{"reply":"b","label":"lost"}]}])");
     writeScenario("h", "", R"([{"idx":0,"message":"stuck","hint":"g"},{"message":"hint one","hintid":"g"},{"idx":2,"message":"hint two","hintid":"g"}])");
-    writeScenario("gone", "", R"([{"idx":0,"message":"a"},{"idx":1,"message":"b","wait":100},{"idx":2,"message":"c","end":1}])");
+    writeScenario("gone", "", R"([{"idx":0,"message":"a"},{"idx":1,"wall":1,"message":"post"},{"idx":2,"message":"b","wait":100},
+        {"idx":3,"message":"c","end":1}])");
     LmSenario& engine = start();
     for (const char* id : { "n", "x", "d", "o", "h", "gone" })
         engine.startScenario(id);
@@ -235,6 +236,7 @@ TEST_F(Progression, AStoryThatCannotGoOnSaysWhyOncePerCause)
     run(engine, 30);
     EXPECT_EQ(privateIds(*engine.getAvatar("d")), (std::vector<int> { 0, 1 })) << "a lost \"dilabel\" falls back to the next message";
     engine.save();
+    ASSERT_EQ(privateIds(*engine.getAvatar("gone")), (std::vector<int> { 0, 2 }));
     // The content changes under the save: gone's delivered and armed messages disappear.
     writeScenario("gone", "", R"([{"idx":0,"message":"a"}])");
     logs.erase(std::remove_if(logs.begin(), logs.end(), [](const std::string& line) { return line.find("LmScenario::") == 0; }), logs.end());
@@ -248,8 +250,9 @@ TEST_F(Progression, AStoryThatCannotGoOnSaysWhyOncePerCause)
         R"(o, message 0, option 0: "label2" names no message ("lost2"); no second message follows)",
         R"(o, message 1, option 0: "label" names no message ("lost"); the choice moves nothing on)",
         R"(h, hint group "g": a hint message has no "idx" and is never delivered)",
-        R"(gone.svd holds message 1, which is no longer in the scenario; the entry is kept but not shown)",
-        R"(gone: the armed message 2 is not in the scenario; nothing more comes on its channel)",
+        R"(gone.svd holds 1 entry of messages that are no longer in the scenario (the first: message 2), kept but not shown)",
+        R"(profile.svd holds 1 wall entry of messages that are no longer in the story (the first: gone message 1), kept but not shown)",
+        R"(gone: the armed message 3 is not in the scenario; nothing more comes on its channel)",
     };
     for (const char* cause : causes)
         EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [&](const std::string& line) { return line.find(cause) != std::string::npos; }), 1)
