@@ -1,6 +1,16 @@
-// The story engine on a large story: construction against parsing the same files, a full save
-// against writing the same bytes atomically, the usual small save after one delivery or answer,
-// and a check with nothing due / one delivery on walls of two sizes.
+// The story engine on large stories. Run it pinned to one core, e.g.
+//   taskset -c 3 build/release/bench/engine/qh_engine_bench
+// Ratios come from interleaved rounds (the measured step and its baseline back to back, taking
+// turns at going first); each reports its median with the range over the rounds.
+//
+// - Construction against reading and parsing the same files, in a fresh process (as at a real
+//   first start: new heap, untouched pages) and in a process that has loaded before (warm).
+// - Resident memory of the fresh process against the bytes of story and save it loaded, after
+//   construction and after the first save.
+// - A full save against writing the same bytes atomically.
+// - A save after one change (a wall post, a chat message, an answer) against a full save, at 10
+//   characters with walls of 280, 3,000 and 30,000 entries.
+// - A check with nothing due and one delivery.
 
 #include "LargeStory.h"
 
@@ -19,11 +29,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qh::bench {
@@ -31,7 +43,11 @@ namespace {
 
 VirtualClock g_clock(1700500000);
 
+// Bump when the generated stories change, so that stories written by an older build are redone.
+constexpr const char* kStoryStamp = "complete-3";
+
 struct Story {
+    int characters = 0;
     std::string content;
     std::string data;
     // The save files as generated; the saving benchmarks change those in data.
@@ -41,31 +57,41 @@ struct Story {
     std::vector<std::string> saveFiles;
 };
 
-// The story of a shape, written once per process under the build tree (a real disk, as the
-// player's writable directory is), and made the current one.
-const Story& useStory(int wallEntries)
+// The story of a shape, written once under the build tree (a real disk, as the player's writable
+// directory is) and reused by later runs and by the fresh processes; made the current one.
+const Story& useStory(int wallEntries, int characters = 40)
 {
-    static std::map<int, Story> stories;
-    static int current = -1;
-    auto [it, created] = stories.try_emplace(wallEntries);
+    static std::map<std::pair<int, int>, Story> stories;
+    static std::pair<int, int> current { -1, -1 };
+    const std::pair<int, int> key { wallEntries, characters };
+    auto [it, created] = stories.try_emplace(key);
     Story& story = it->second;
     if (created) {
-        std::string root = std::string(QH_BENCH_DATA_DIR) + "/engine-story-" + std::to_string(wallEntries) + "/";
-        std::filesystem::remove_all(root);
+        std::string root = std::string(QH_BENCH_DATA_DIR) + "/engine-story-" + std::to_string(wallEntries) + "-" + std::to_string(characters)
+            + "/";
+        story.characters = characters;
         story.content = root + "content/";
         story.data = root + "data/";
         story.pristine = root + "pristine/";
         LargeStoryShape shape;
         shape.wallEntries = wallEntries;
-        writeLargeStory(story.content, story.pristine, shape);
+        shape.characters = characters;
+        shape.privateEntries = 100 * characters;
+        if (!std::filesystem::exists(root + kStoryStamp)) {
+            std::filesystem::remove_all(root);
+            writeLargeStory(story.content, story.pristine, shape);
+            std::ofstream(root + kStoryStamp) << "1";
+        }
+        std::filesystem::remove_all(story.data);
         std::filesystem::copy(story.pristine, story.data);
-        for (const auto& entry : std::filesystem::directory_iterator(story.content + "GameData"))
-            story.scenarioFiles.push_back(entry.path().string());
+        story.scenarioFiles.push_back(story.content + "GameData/scenariolist");
         story.saveFiles = { story.data + "profile.svd" };
-        for (int n = 0; n < shape.characters; ++n)
+        for (int n = 0; n < characters; ++n) {
+            story.scenarioFiles.push_back(story.content + "GameData/" + characterId(n) + ".scro");
             story.saveFiles.push_back(story.data + characterId(n) + ".svd");
+        }
     }
-    if (current != wallEntries) {
+    if (current != key) {
         LmSenario::deleteInstance();
         resetStoryState();
         FileUtils& files = FileUtils::instance();
@@ -75,7 +101,7 @@ const Story& useStory(int wallEntries)
         SettingsStore::instance().setFilePath(story.data + "settings.json");
         Clock::install(&g_clock);
         setLogSink([](std::string_view) {});
-        current = wallEntries;
+        current = key;
     }
     return story;
 }
@@ -90,9 +116,9 @@ void restoreSaves(const Story& story)
     std::filesystem::copy(story.pristine, story.data);
 }
 
-LmSenario& engineFor(int wallEntries)
+LmSenario& engineFor(int wallEntries, int characters = 40)
 {
-    const Story& story = useStory(wallEntries);
+    const Story& story = useStory(wallEntries, characters);
     if (!LmSenario::hasInstance()) {
         restoreSaves(story);
         LmSenario::getInstance()->initNewsFeedSetting();
@@ -109,8 +135,20 @@ double seconds(const std::function<void()>& step)
 
 double median(std::vector<double> values)
 {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The median of values and their range, as counters name, name_min and name_max.
+void report(benchmark::State& state, const std::string& name, const std::vector<double>& values)
+{
+    if (values.empty())
+        return;
+    state.counters[name] = median(values);
+    state.counters[name + "_min"] = *std::min_element(values.begin(), values.end());
+    state.counters[name + "_max"] = *std::max_element(values.begin(), values.end());
 }
 
 enum class Order { Alternate, MeasuredFirst };
@@ -118,7 +156,7 @@ enum class Order { Alternate, MeasuredFirst };
 // Ratios from interleaved runs: each round times the measured step and its baseline back to back,
 // so that load from other processes falls on both alike; taking turns at going first, whatever
 // one step leaves behind (caches, the heap, the disk) falls on both alike too. Each step returns
-// the seconds of its timed part. Reports the median ratio and both medians.
+// the seconds of its timed part. Reports the ratio and both times (ms), each with its range.
 void interleave(benchmark::State& state, const std::function<double()>& baseline, const std::function<double()>& measured,
     Order order = Order::Alternate)
 {
@@ -139,9 +177,9 @@ void interleave(benchmark::State& state, const std::function<double()>& baseline
         baselines.push_back(b * 1000);
         measures.push_back(m * 1000);
     }
-    state.counters["ratio"] = median(ratios);
-    state.counters["baseline_ms"] = median(baselines);
-    state.counters["measured_ms"] = median(measures);
+    report(state, "ratio", ratios);
+    report(state, "baseline_ms", baselines);
+    report(state, "measured_ms", measures);
 }
 
 // Reads and parses every file construction reads (the scenario list and files, the profile and
@@ -160,33 +198,25 @@ void parseEveryFile(const Story& story)
     }
 }
 
-// The same files read into engine dictionaries (the reader's conversion to objects).
-void parseEveryFileToDictionaries(const Story& story)
+double loadedBytes(const Story& story)
 {
+    double bytes = 0;
     for (const auto& path : story.scenarioFiles)
-        benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*FileUtils::instance().getStringFromFile(path))));
+        bytes += static_cast<double>(std::filesystem::file_size(path));
     for (const auto& path : story.saveFiles)
-        benchmark::DoNotOptimize(JSONObjectWithString(std::string_view(*SaveStore::readScrambled(path))));
+        bytes += static_cast<double>(std::filesystem::file_size(path));
+    return bytes;
 }
 
-enum class Heap { AsLeft, Fresh };
+// --- construction and memory
 
-// Each step starts with no engine, just after one was destroyed. A fresh heap gives freed memory
-// back first, as at a process start, where construction pays for touching every page it keeps.
-void prepare(Heap heap)
+// Each step starts with no engine, just after one was destroyed, on the heap that left.
+void prepareWarm()
 {
     LmSenario::deleteInstance();
     resetStoryState();
     // Measure the layouts as a fresh process would, faces aside.
     TextLayout::instance().clearCaches();
-    if (heap == Heap::Fresh)
-        malloc_trim(0);
-}
-
-double timedConstruction(Heap heap)
-{
-    prepare(heap);
-    return seconds([] { LmSenario::getInstance()->initNewsFeedSetting(); });
 }
 
 void BM_ParseBaseline(benchmark::State& state)
@@ -203,7 +233,7 @@ void BM_Construction(benchmark::State& state)
     restoreSaves(useStory(3000));
     for (auto _ : state) {
         state.PauseTiming();
-        prepare(Heap::AsLeft);
+        prepareWarm();
         state.ResumeTiming();
         LmSenario::getInstance()->initNewsFeedSetting();
     }
@@ -211,40 +241,123 @@ void BM_Construction(benchmark::State& state)
 }
 BENCHMARK(BM_Construction)->Unit(benchmark::kMillisecond);
 
-// Construction against reading the same files with one of the parse steps, both sides on the
-// same kind of heap.
-void constructionRatio(benchmark::State& state, Heap heap, void (*parse)(const Story&))
+// Construction against reading and parsing the same files in a process that has done both
+// before: the heap holds the free memory the last engine left.
+void BM_Ratio_ConstructionToParseWarm(benchmark::State& state)
 {
-    const Story& story = useStory(3000);
+    const Story& story = useStory(static_cast<int>(state.range(0)));
     restoreSaves(story);
     interleave(
         state,
         [&] {
-            prepare(heap);
-            return seconds([&] { parse(story); });
+            prepareWarm();
+            return seconds([&] { parseEveryFile(story); });
         },
-        [&] { return timedConstruction(heap); });
+        [&] {
+            prepareWarm();
+            return seconds([] { LmSenario::getInstance()->initNewsFeedSetting(); });
+        });
+}
+BENCHMARK(BM_Ratio_ConstructionToParseWarm)->Arg(3000)->Arg(30000)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process in bytes.
+double residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:"))
+            return std::atof(line.c_str() + 6) * 1024;
+    }
+    return 0;
 }
 
-void BM_Ratio_ConstructionToParse(benchmark::State& state)
-{
-    constructionRatio(state, Heap::AsLeft, parseEveryFile);
-}
-BENCHMARK(BM_Ratio_ConstructionToParse)->Iterations(25)->Unit(benchmark::kMillisecond);
+struct FreshRun {
+    double seconds = 0;
+    double loaded = 0;
+    // Resident bytes at the start of the step, after it, and after a first save.
+    double residentBefore = 0;
+    double residentAfter = 0;
+    double residentAfterSave = 0;
+};
 
-// For reference: both sides on a heap that gave its free memory back, as at a process start.
-void BM_Ratio_ConstructionToParseOnFreshHeap(benchmark::State& state)
+// The fresh process's side: one step, timed, on the heap of a process that has done nothing else
+// yet; after construction, a first (full) save for the memory it keeps.
+int runFreshStep(std::string_view step, int wallEntries)
 {
-    constructionRatio(state, Heap::Fresh, parseEveryFile);
+    const Story& story = useStory(wallEntries);
+    FreshRun run;
+    run.loaded = loadedBytes(story);
+    run.residentBefore = residentBytes();
+    if (step == "construct") {
+        run.seconds = seconds([] { LmSenario::getInstance()->initNewsFeedSetting(); });
+        run.residentAfter = residentBytes();
+        LmSenario::getInstance()->save();
+        run.residentAfterSave = residentBytes();
+    } else {
+        run.seconds = seconds([&] { parseEveryFile(story); });
+        run.residentAfter = run.residentAfterSave = residentBytes();
+    }
+    std::printf("%.9f %.0f %.0f %.0f %.0f\n", run.seconds, run.loaded, run.residentBefore, run.residentAfter, run.residentAfterSave);
+    return 0;
 }
-BENCHMARK(BM_Ratio_ConstructionToParseOnFreshHeap)->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// For reference: the same files read into engine dictionaries.
-void BM_Ratio_ConstructionToDictionaryParse(benchmark::State& state)
+// Runs this program again for one step, with the generated saves in place.
+FreshRun freshRun(const char* step, int wallEntries)
 {
-    constructionRatio(state, Heap::AsLeft, parseEveryFileToDictionaries);
+    restoreSaves(useStory(wallEntries));
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::string stepArg = std::string("--fresh=") + step;
+        std::string wallArg = "--wall=" + std::to_string(wallEntries);
+        ::execl("/proc/self/exe", "qh_engine_bench", stepArg.c_str(), wallArg.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[256];
+    ssize_t got;
+    while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(got));
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    FreshRun run;
+    std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf", &run.seconds, &run.loaded, &run.residentBefore, &run.residentAfter, &run.residentAfterSave);
+    return run;
 }
-BENCHMARK(BM_Ratio_ConstructionToDictionaryParse)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// Construction against reading and parsing the same files, each in a fresh process, as at a real
+// first start; and the resident memory of the constructing process against the bytes it loaded:
+// what construction added, and the whole process, after construction and after a first save.
+void BM_Ratio_ConstructionToParseFresh(benchmark::State& state)
+{
+    const int wall = static_cast<int>(state.range(0));
+    std::vector<double> growth, total, afterSave;
+    double loaded = 0;
+    interleave(
+        state, [&] { return freshRun("parse", wall).seconds; },
+        [&] {
+            FreshRun run = freshRun("construct", wall);
+            loaded = run.loaded;
+            growth.push_back((run.residentAfter - run.residentBefore) / run.loaded);
+            total.push_back(run.residentAfter / run.loaded);
+            afterSave.push_back(run.residentAfterSave / run.loaded);
+            return run.seconds;
+        });
+    state.counters["loaded_MB"] = loaded / 1e6;
+    report(state, "rss_added_per_loaded", growth);
+    report(state, "rss_per_loaded", total);
+    state.counters["rss_after_save_per_loaded"] = median(afterSave);
+}
+BENCHMARK(BM_Ratio_ConstructionToParseFresh)->Arg(3000)->Arg(30000)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// --- saves
 
 void changeEveryFile(LmSenario& engine)
 {
@@ -297,24 +410,34 @@ void BM_FullSave(benchmark::State& state)
 }
 BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond);
 
-void BM_AtomicWriteBaseline(benchmark::State& state)
+void BM_Ratio_FullSaveToAtomicWrite(benchmark::State& state)
 {
     LmSenario& engine = engineFor(3000);
+    // The baseline writes the very files of the save, in their directory: file creation costs
+    // depend on the directory's place on the disk. Its bytes are read back from the save, so that
+    // nothing of the save's own work runs outside its timing; the save goes first.
     const Story& story = useStory(3000);
-    changeEveryFile(engine);
-    engine.save();
-    auto files = savedFiles(engine, story);
-    for (auto _ : state)
-        writeAtomically(story.data, files);
+    interleave(
+        state,
+        [&] {
+            auto files = savedFiles(engine, story);
+            return seconds([&] { writeAtomically(story.data, files); });
+        },
+        [&] {
+            changeEveryFile(engine);
+            return seconds([&] { engine.save(); });
+        },
+        Order::MeasuredFirst);
 }
-BENCHMARK(BM_AtomicWriteBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio_FullSaveToAtomicWrite)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 enum class Change { PrivateDelivery, WallDelivery, Answer };
 
 // One delivery by the next character in turn, or a delivery (saved) followed by an answer.
 void makeChange(LmSenario& engine, Change change, int turn)
 {
-    LmAvatar& avatar = *engine.avatarList()[static_cast<size_t>(turn % 40)];
+    const auto& avatars = engine.avatarList();
+    LmAvatar& avatar = *avatars[static_cast<size_t>(turn) % avatars.size()];
     if (change == Change::WallDelivery) {
         engine.applyNextScenario(avatar.scenario, avatar.lastwallid + 2);
         return;
@@ -326,21 +449,41 @@ void makeChange(LmSenario& engine, Change change, int turn)
     }
 }
 
-void BM_SaveAfter(benchmark::State& state, Change change)
+// A save after one change against a full save (every file changed), interleaved, at 10
+// characters: the small save should cost what changed, whatever the size of the wall.
+void BM_Ratio_SmallSaveToFullSave(benchmark::State& state, Change change)
 {
-    LmSenario& engine = engineFor(3000);
+    const int wall = static_cast<int>(state.range(0));
+    LmSenario& engine = engineFor(wall, 10);
     engine.save();
     int turn = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        makeChange(engine, change, turn++);
-        state.ResumeTiming();
-        engine.save();
-    }
+    interleave(
+        state,
+        [&] {
+            changeEveryFile(engine);
+            return seconds([&] { engine.save(); });
+        },
+        [&] {
+            makeChange(engine, change, turn++);
+            return seconds([&] { engine.save(); });
+        });
+    state.counters["wall"] = static_cast<double>(_newsfeeds_.size());
 }
-BENCHMARK_CAPTURE(BM_SaveAfter, private_delivery, Change::PrivateDelivery)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveAfter, wall_delivery, Change::WallDelivery)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveAfter, answer, Change::Answer)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, wall_delivery, Change::WallDelivery)
+    ->Arg(280)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, private_delivery, Change::PrivateDelivery)
+    ->Arg(280)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, answer, Change::Answer)->Arg(280)->Arg(3000)->Arg(30000)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// --- checks
 
 void BM_CheckNothingDue(benchmark::State& state)
 {
@@ -370,47 +513,18 @@ void BM_OnePrivateDelivery(benchmark::State& state)
 }
 BENCHMARK(BM_OnePrivateDelivery)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-void BM_Ratio_FullSaveToAtomicWrite(benchmark::State& state)
-{
-    LmSenario& engine = engineFor(3000);
-    // The baseline writes the very files of the save, in their directory: file creation costs
-    // depend on the directory's place on the disk. Its bytes are read back from the save, so that
-    // nothing of the save's own work runs outside its timing; the save goes first.
-    const Story& story = useStory(3000);
-    interleave(
-        state,
-        [&] {
-            auto files = savedFiles(engine, story);
-            return seconds([&] { writeAtomically(story.data, files); });
-        },
-        [&] {
-            changeEveryFile(engine);
-            return seconds([&] { engine.save(); });
-        },
-        Order::MeasuredFirst);
-}
-BENCHMARK(BM_Ratio_FullSaveToAtomicWrite)->Iterations(40)->Unit(benchmark::kMillisecond);
-
-void BM_Ratio_SmallSaveToFullSave(benchmark::State& state, Change change)
-{
-    LmSenario& engine = engineFor(3000);
-    engine.save();
-    std::vector<double> ratios;
-    int turn = 0;
-    for (auto _ : state) {
-        changeEveryFile(engine);
-        double full = seconds([&] { engine.save(); });
-        makeChange(engine, change, turn++);
-        double small = seconds([&] { engine.save(); });
-        ratios.push_back(small / full);
-    }
-    state.counters["ratio"] = median(ratios);
-}
-BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, private_delivery, Change::PrivateDelivery)->Iterations(25)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, wall_delivery, Change::WallDelivery)->Iterations(25)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, answer, Change::Answer)->Iterations(25)->Unit(benchmark::kMillisecond);
-
 } // namespace
 } // namespace qh::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // One step in a fresh process (the benchmark starts these itself): --fresh=construct|parse --wall=N.
+    if (argc == 3 && std::string_view(argv[1]).starts_with("--fresh=") && std::string_view(argv[2]).starts_with("--wall="))
+        return qh::bench::runFreshStep(argv[1] + 8, std::atoi(argv[2] + 7));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "platform/core/Dictionary.h"
 #include "platform/core/String.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,12 +51,22 @@ std::string jsonString(const std::string& text)
     return out + "\"";
 }
 
+// Enough messages for every saved entry and a few hundred deliveries after them: wall entries
+// are posts 1, 3, 5, ... and private entries messages 0, 2, 4, ...
+int messagesPerCharacter(const LargeStoryShape& shape)
+{
+    int wall = shape.wallEntries / shape.characters;
+    int chats = shape.privateEntries / shape.characters;
+    return std::max(shape.messagesPerCharacter, 2 * std::max(wall, chats) + 400);
+}
+
 std::string scenarioFile(int n, const LargeStoryShape& shape)
 {
     std::string id = characterId(n);
     std::string text = "{\"profile\":{\"name\":" + jsonString("Character " + std::to_string(n)) + ",\"scenario\":\"" + id
         + "\",\"cidx\":" + std::to_string(100 + n) + ",\"profile\":" + jsonString(sentence(n, 30)) + "},\"body\":[";
-    for (int idx = 0; idx < shape.messagesPerCharacter; ++idx) {
+    const int messages = messagesPerCharacter(shape);
+    for (int idx = 0; idx < messages; ++idx) {
         if (idx)
             text += ",";
         const bool wall = idx % 2 == 1;

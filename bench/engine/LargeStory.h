@@ -9,6 +9,7 @@ namespace qh::bench {
 
 struct LargeStoryShape {
     int characters = 40;
+    // At least; more when the saved entries need them.
     int messagesPerCharacter = 500;
     int wallEntries = 3000;
     int privateEntries = 4000;
