@@ -449,25 +449,45 @@ void makeChange(LmSenario& engine, Change change, int turn)
     }
 }
 
-// A save after one change against a full save (every file changed), interleaved, at 10
-// characters: the small save should cost what changed, whatever the size of the wall.
-void BM_Ratio_SmallSaveToFullSave(benchmark::State& state, Change change)
+enum class Baseline { FullSave, EveryFileChanged };
+
+// A save after one change against a full save (every file written whole, as the first save of a
+// session does), or against a save after a change to every file, interleaved, at 10 characters:
+// the small save should cost what changed, whatever the size of the wall. Means are reported
+// too: they carry the journal's checkpoints, which the medians leave out.
+void smallSaveRatio(benchmark::State& state, Change change, Baseline baseline)
 {
     const int wall = static_cast<int>(state.range(0));
     LmSenario& engine = engineFor(wall, 10);
     engine.save();
     int turn = 0;
+    double fullTotal = 0, smallTotal = 0;
     interleave(
         state,
         [&] {
-            changeEveryFile(engine);
-            return seconds([&] { engine.save(); });
+            if (baseline == Baseline::FullSave)
+                engine.store().forgetWritten();
+            else
+                changeEveryFile(engine);
+            double s = seconds([&] { engine.save(); });
+            fullTotal += s;
+            return s;
         },
         [&] {
             makeChange(engine, change, turn++);
-            return seconds([&] { engine.save(); });
+            double s = seconds([&] { engine.save(); });
+            smallTotal += s;
+            return s;
         });
     state.counters["wall"] = static_cast<double>(_newsfeeds_.size());
+    state.counters["mean_ratio"] = smallTotal / fullTotal;
+    state.counters["measured_mean_ms"] = smallTotal * 1000 / static_cast<double>(state.iterations());
+    state.counters["baseline_mean_ms"] = fullTotal * 1000 / static_cast<double>(state.iterations());
+}
+
+void BM_Ratio_SmallSaveToFullSave(benchmark::State& state, Change change)
+{
+    smallSaveRatio(state, change, Baseline::FullSave);
 }
 BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, wall_delivery, Change::WallDelivery)
     ->Arg(280)
@@ -482,6 +502,13 @@ BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, private_delivery, Change::Privat
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ratio_SmallSaveToFullSave, answer, Change::Answer)->Arg(280)->Arg(3000)->Arg(30000)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// For reference: against a save after a small change to every file (a counter in each).
+void BM_Ratio_SmallSaveToEveryFileChanged(benchmark::State& state)
+{
+    smallSaveRatio(state, Change::WallDelivery, Baseline::EveryFileChanged);
+}
+BENCHMARK(BM_Ratio_SmallSaveToEveryFileChanged)->Arg(280)->Arg(3000)->Arg(30000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // --- checks
 

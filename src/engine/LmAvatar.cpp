@@ -173,6 +173,32 @@ void LmAvatar::appendSaveText(std::string& out) const
     w.endObject();
 }
 
+bool LmAvatar::savedFieldsUnchanged() const
+{
+    if (m_saved.version == 0 || m_saved.pending != pending || m_saved.isNew != isNew || m_saved.numbers != savedNumbers()
+        || m_saved.entries.size() != newsfeed.size())
+        return false;
+    for (size_t i = 0; i < newsfeed.size(); ++i) {
+        if (m_saved.entries[i] != newsfeed[i].get() || !newsfeed[i]->savedFieldsUnchanged())
+            return false;
+    }
+    return true;
+}
+
+void LmAvatar::markSaved(uint64_t version) const
+{
+    m_saved.pending = pending;
+    m_saved.isNew = isNew;
+    m_saved.numbers = savedNumbers();
+    m_saved.entries.clear();
+    m_saved.entries.reserve(newsfeed.size());
+    for (const auto& entry : newsfeed) {
+        m_saved.entries.push_back(entry.get());
+        entry->markSaved();
+    }
+    m_saved.version = version;
+}
+
 void LmAvatar::loadData(const Dictionary& saved)
 {
     loadRecord(SavedRecord::from(saved));

@@ -48,6 +48,13 @@ public:
     // The same, read straight from the save file's parsed object.
     void loadData(const json::Node& saved);
 
+    // Whether the saved fields and the private entries are as they were at markSaved(); the
+    // version the character file was saved under then, 0 when it was not (or the save failed).
+    bool savedFieldsUnchanged() const;
+    void markSaved(uint64_t version) const;
+    uint64_t savedVersion() const { return m_saved.version; }
+    void forgetSaved() const { m_saved.version = 0; }
+
     // The newest delivered private entry, or nullptr.
     LmNewsFeed* latestEntry() const { return newsfeed.empty() ? nullptr : newsfeed.back().get(); }
 
@@ -81,7 +88,20 @@ public:
     bool isNew = true;
 
 private:
+    struct SavedState {
+        bool pending = false;
+        bool isNew = false;
+        std::array<int32_t, 9> numbers {};
+        std::vector<const LmNewsFeed*> entries;
+        uint64_t version = 0;
+    };
+    std::array<int32_t, 9> savedNumbers() const
+    {
+        return { wparam, mparam, lastmsgid, nextmsgid, nextposttime, lastposttime, lastwallid, nextwallid, nextwalltime };
+    }
     void loadRecord(const SavedRecord& saved);
+
+    mutable SavedState m_saved;
 
     // Ids are usually 0..n-1: a table by id, with a map for ids that do not fit it.
     std::vector<int32_t> m_positionById;

@@ -7,6 +7,7 @@
 #include "platform/core/String.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qh {
 
@@ -141,34 +142,41 @@ void LmNewsFeed::makeSaveData(Dictionary& out) const
     out.setString("srt", decimal(srt));
 }
 
-LmNewsFeed::SavedFields LmNewsFeed::savedFields() const
+LmNewsFeed::SavedSnapshot LmNewsFeed::snapshot() const
 {
-    return SavedFields { aid, idx, posttime, selectIndex, selecttime, readTime, wparam, mparam, isHintEnd, hintNum, srt, liked,
-        isAnswered, isRead, isCorrect, isLatest, dinputText, inputs, inputTimes, hintTimes, dispaid };
+    SavedSnapshot s;
+    s.idx = idx;
+    s.posttime = posttime;
+    s.selectIndex = selectIndex;
+    s.selecttime = selecttime;
+    s.readTime = readTime;
+    s.wparam = wparam;
+    s.mparam = mparam;
+    s.isHintEnd = isHintEnd;
+    s.hintNum = hintNum;
+    s.srt = srt;
+    s.flags = (liked ? 1u : 0u) | (isAnswered ? 2u : 0u) | (isRead ? 4u : 0u) | (isCorrect ? 8u : 0u) | (isLatest ? 16u : 0u);
+    s.lengths[0] = static_cast<uint32_t>(aid.size());
+    s.lengths[1] = static_cast<uint32_t>(dinputText.size());
+    s.lengths[2] = static_cast<uint32_t>(dispaid.size());
+    s.lengths[3] = static_cast<uint32_t>(inputs.size());
+    s.lengths[4] = static_cast<uint32_t>(inputTimes.size());
+    s.lengths[5] = static_cast<uint32_t>(hintTimes.size());
+    return s;
+}
+
+bool LmNewsFeed::savedFieldsUnchanged() const
+{
+    return m_markedSaved && snapshot() == m_saved;
+}
+
+void LmNewsFeed::markSaved() const
+{
+    m_saved = snapshot();
+    m_markedSaved = true;
 }
 
 void LmNewsFeed::appendSaveText(std::string& out) const
-{
-    if (m_saveCache) {
-        const SavedFields& f = m_saveCache->fields;
-        // Cheap fields first; the lists and texts only when those agree.
-        if (f.idx == idx && f.posttime == posttime && f.selectIndex == selectIndex && f.selecttime == selecttime && f.readTime == readTime
-            && f.wparam == wparam && f.mparam == mparam && f.isHintEnd == isHintEnd && f.hintNum == hintNum && f.srt == srt
-            && f.liked == liked && f.isAnswered == isAnswered && f.isRead == isRead && f.isCorrect == isCorrect && f.isLatest == isLatest
-            && f.aid == aid && f.dinputText == dinputText && f.dispaid == dispaid && f.inputs == inputs && f.inputTimes == inputTimes
-            && f.hintTimes == hintTimes) {
-            out += m_saveCache->text;
-            return;
-        }
-    }
-    auto cache = std::make_unique<SaveCache>();
-    cache->fields = savedFields();
-    writeSaveText(cache->text);
-    out += cache->text;
-    m_saveCache = std::move(cache);
-}
-
-void LmNewsFeed::writeSaveText(std::string& out) const
 {
     SaveTextWriter w(out);
     w.beginObject();

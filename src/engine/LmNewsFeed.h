@@ -48,6 +48,11 @@ public:
     void makeSaveData(Dictionary& out) const;
     // Appends the text of that dictionary, as the dictionary text format would write it.
     void appendSaveText(std::string& out) const;
+    // Whether the saved fields still hold what they held when markSaved() last ran. A save asks
+    // every entry of the wall, so this compares the numbers and flags and the lengths of the
+    // texts and lists, not their bytes: texts are never rewritten in place, lists only grow.
+    bool savedFieldsUnchanged() const;
+    void markSaved() const;
 
     // The measured cell size (a height left as a recipe is laid out here, on first read).
     Size cellSize() const;
@@ -86,25 +91,19 @@ public:
     int32_t feedIndex = 0;
 
 private:
-    // The saved fields as last written, with their text: saves write thousands of entries that
-    // have not changed since.
-    struct SavedFields {
-        std::string aid;
-        int32_t idx, posttime, selectIndex, selecttime, readTime, wparam, mparam, isHintEnd, hintNum, srt;
-        bool liked, isAnswered, isRead, isCorrect, isLatest;
-        std::string dinputText;
-        std::vector<std::string> inputs, inputTimes, hintTimes;
-        std::string dispaid;
-        bool operator==(const SavedFields&) const = default;
+    // The saved fields when the entry was last saved: the numbers and flags, and the lengths of
+    // the texts and lists.
+    struct SavedSnapshot {
+        int32_t idx = 0, posttime = 0, selectIndex = 0, selecttime = 0, readTime = 0, wparam = 0, mparam = 0, isHintEnd = 0,
+                hintNum = 0, srt = 0;
+        uint32_t flags = 0;
+        uint32_t lengths[6] = {};
+        bool operator==(const SavedSnapshot&) const = default;
     };
-    struct SaveCache {
-        SavedFields fields;
-        std::string text;
-    };
-    SavedFields savedFields() const;
-    void writeSaveText(std::string& out) const;
+    SavedSnapshot snapshot() const;
 
-    mutable std::unique_ptr<SaveCache> m_saveCache;
+    mutable SavedSnapshot m_saved;
+    mutable bool m_markedSaved = false;
     mutable Size m_cellSize;
     // Pending while it holds texts to lay out.
     mutable HeightRecipe m_pendingHeight;

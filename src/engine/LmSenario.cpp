@@ -62,7 +62,12 @@ LmSenario::LmSenario()
 {
 }
 
-LmSenario::~LmSenario() = default;
+LmSenario::~LmSenario()
+{
+    // What the journal holds goes into the files: an engine built after this one, or anyone
+    // else, finds the saves whole without it.
+    m_store.checkpoint();
+}
 
 void LmSenario::loadScenarioList(std::vector<std::string>& ids) const
 {
@@ -173,26 +178,14 @@ void LmSenario::construct()
     LabelFlags::clearAll();
 
     m_store.recover();
-    releaseLoadedProfile();
+    m_wallList = nullptr;
+    m_profileText.forget();
     std::unordered_set<std::string> friendIds;
     if (checkProfileSaveFile()) {
         if (auto* friends = _savedataProfile_->objectForKeyAs<Array>("friends")) {
             for (const auto& element : *friends) {
                 if (auto* id = objectCast<String>(element.get()))
                     friendIds.insert(id->value());
-            }
-        }
-        if (m_loadedWall) {
-            _newsfeeds_.reserve(m_loadedWall->size());
-            for (const json::Node& saved : m_loadedWall->children()) {
-                if (saved.isObject())
-                    _newsfeeds_.push_back(makeRef<LmNewsFeed>(saved));
-            }
-        } else if (auto* wall = _savedataProfile_->objectForKeyAs<Array>("newsfeed")) {
-            _newsfeeds_.reserve(wall->count());
-            for (const auto& element : *wall) {
-                if (auto* saved = objectCast<Dictionary>(element.get()))
-                    _newsfeeds_.push_back(makeRef<LmNewsFeed>(*saved));
             }
         }
         LabelFlags::fromText(saveString(*_savedataProfile_, "lfg"));
@@ -350,19 +343,20 @@ bool LmSenario::loadProfile(const std::string& path)
     auto loaded = readSaveFile(path);
     if (!loaded)
         return false;
-    releaseLoadedProfile();
     auto profile = Dictionary::create();
     const json::Node* wall = nullptr;
+    m_wallList = nullptr;
     for (const json::Node& member : loaded->document.root().children()) {
         if (member.name() == "newsfeed") {
-            // The saved wall stays in the file's parse; the profile holds a list in its place,
-            // where the file has it, so that the key order stays the file's.
+            // The wall becomes the entries; the profile holds a list in its place, where the file
+            // has it, so that the key order stays the file's.
             if (member.isArray()) {
                 wall = &member;
                 m_wallList = Array::create();
                 profile->setObject(m_wallList, "newsfeed");
             } else if (RefPtr<Object> value = parseValue(member)) {
                 wall = nullptr;
+                m_wallList = nullptr;
                 profile->setObject(std::move(value), "newsfeed");
             }
             continue;
@@ -370,41 +364,36 @@ bool LmSenario::loadProfile(const std::string& path)
         if (RefPtr<Object> value = parseValue(member))
             profile->setObject(std::move(value), member.name());
     }
+    _newsfeeds_.clear();
     if (wall) {
-        m_loadedWall = wall;
-        m_loadedProfile = std::move(loaded);
-    } else {
-        m_wallList = nullptr;
+        _newsfeeds_.reserve(wall->size());
+        for (const json::Node& saved : wall->children()) {
+            if (saved.isObject())
+                _newsfeeds_.push_back(makeRef<LmNewsFeed>(saved));
+        }
     }
     _savedataProfile_ = profile;
     return true;
 }
 
-void LmSenario::appendWallText(std::string& out)
+std::string LmSenario::lastSavedWallText()
 {
-    if (!m_wallTextValid && m_loadedWall) {
-        // The loaded wall, as the dictionaries read from the file would be written.
-        auto list = Array::createWithCapacity(m_loadedWall->size());
-        for (const json::Node& saved : m_loadedWall->children()) {
-            if (RefPtr<Object> value = parseValue(saved))
-                list->addObject(std::move(value));
+    // What the last save wrote, or what was loaded: the profile file's wall (its backup's when the
+    // file itself cannot be read).
+    const std::string primary = m_store.pathOf("profile.svd");
+    for (const std::string& path : { primary, primary + SaveStore::kBackupSuffix }) {
+        auto loaded = readSaveFile(path);
+        if (!loaded)
+            continue;
+        const json::Node* wall = loaded->document.root().find("newsfeed");
+        std::string text;
+        if (wall && wall->isArray()) {
+            if (RefPtr<Object> value = parseValue(*wall))
+                outputObject(*value, "", text);
         }
-        m_wallText.clear();
-        outputArray(*list, m_wallText);
-        m_wallTextValid = true;
-        m_loadedWall = nullptr;
-        m_loadedProfile.reset();
+        return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
     }
-    out += m_wallTextValid ? m_wallText : std::string("[]");
-}
-
-void LmSenario::releaseLoadedProfile()
-{
-    m_loadedWall = nullptr;
-    m_wallList = nullptr;
-    m_wallText.clear();
-    m_wallTextValid = false;
-    m_loadedProfile.reset();
+    return {};
 }
 
 float LmSenario::getCellHeightSize(const LmMessage& message, LmNewsFeed& entry)

@@ -4,6 +4,7 @@
 #include "engine/LmMessage.h"
 #include "engine/LmNewsFeed.h"
 #include "engine/LmNotification.h"
+#include "engine/ProfileSaveText.h"
 #include "engine/SaveStore.h"
 #include "engine/StoryState.h"
 #include "engine/StoryWarnings.h"
@@ -143,6 +144,9 @@ public:
     // writes exactly these. Also sets the profile's save keys, as a save does.
     std::vector<std::pair<std::string, std::string>> saveTexts();
 
+    // The save files' store (tests tune its journal).
+    SaveStore& store() { return m_store; }
+
     // --- heights
     float getCellHeightSize(const LmMessage& message, LmNewsFeed& entry);
 
@@ -165,8 +169,8 @@ private:
     };
     static std::unique_ptr<LoadedFile> readSaveFile(const std::string& path);
     bool loadProfile(const std::string& path);
-    void releaseLoadedProfile();
-    void appendWallText(std::string& out);
+    // The entries of the wall the profile file holds, as its text between the brackets.
+    std::string lastSavedWallText();
     bool restoreAvatar(LmAvatar& avatar);
     void rebuildMessageListOf(LmAvatar& avatar);
     void clearAvatars();
@@ -206,8 +210,13 @@ private:
     void refreshShownScreen(int tag);
     // The screen, character and row or index a reply request names.
     void fileReplyRequest(SceneIndexType scene, std::string_view aid, int index);
+    // The keys every save stores in the profile, the wall's stand-in first.
+    void setProfileKeys(bool withWall);
+    // The profile's text as written alone: with the wall of the last save.
     std::string profileText();
     std::string avatarText(const LmAvatar& avatar) const;
+    // Makes room for writing save files outside a save (the journal emptied first).
+    bool prepareWriteOutsideSave(const std::string& name);
     void markBroken(std::string file);
 
     static LmSenario* s_instance;
@@ -219,13 +228,10 @@ private:
     SaveStore m_store;
     StoryWarnings m_warnings;
     int m_checkDepth = 0;
-    // The wall as last saved. The profile dictionary holds m_wallList under "newsfeed" as a
-    // stand-in; its text is m_wallText, or, before the first save, the loaded file's entries.
-    std::unique_ptr<LoadedFile> m_loadedProfile;
-    const json::Node* m_loadedWall = nullptr;
+    // The profile dictionary holds m_wallList under "newsfeed" as a stand-in for the wall, whose
+    // text a save writes from the entries.
     RefPtr<Array> m_wallList;
-    std::string m_wallText;
-    bool m_wallTextValid = false;
+    ProfileSaveText m_profileText;
 };
 
 } // namespace qh

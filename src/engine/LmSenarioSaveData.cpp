@@ -64,9 +64,17 @@ RefPtr<Dictionary> LmSenario::readEncryption(const std::string& path)
     return RefPtr<Dictionary>(static_cast<Dictionary*>(parsed.get()));
 }
 
-std::string LmSenario::profileText()
+void LmSenario::setProfileKeys(bool withWall)
 {
+    if (!_savedataProfile_)
+        _savedataProfile_ = Dictionary::create();
     Dictionary& profile = *_savedataProfile_;
+    if (withWall) {
+        // Stored again, so the key moves to the end as every save does.
+        if (!m_wallList)
+            m_wallList = Array::create();
+        profile.setObject(m_wallList, "newsfeed");
+    }
     auto friends = Array::create();
     for (const auto& avatar : _friends_) {
         if (avatar->isFriend)
@@ -83,25 +91,15 @@ std::string LmSenario::profileText()
     if (srtmx > 0)
         profile.setString("srtmx", decimal(srtmx));
     profile.setString("version", DeviceAccess::getGameVersion());
-    // The dictionary text, with the wall written from its saved text where the profile holds
-    // the stand-in for it.
-    std::string text;
-    text.reserve(m_wallText.size() + 1024);
-    text += '{';
-    bool first = true;
-    for (const auto& entry : profile) {
-        if (!first)
-            text += ',';
-        first = false;
-        if (entry.key == "newsfeed" && m_wallList && entry.value.get() == m_wallList.get()) {
-            text += "\"newsfeed\":";
-            appendWallText(text);
-        } else {
-            outputObject(*entry.value, entry.key, text);
-        }
-    }
-    text += '}';
-    return text;
+}
+
+std::string LmSenario::profileText()
+{
+    std::string head, tail;
+    ProfileSaveText::splitAtWall(*_savedataProfile_, m_wallList.get(), head, tail);
+    if (head.empty())
+        return tail;
+    return head + lastSavedWallText() + tail;
 }
 
 std::string LmSenario::avatarText(const LmAvatar& avatar) const
@@ -113,13 +111,20 @@ std::string LmSenario::avatarText(const LmAvatar& avatar) const
     return text;
 }
 
+bool LmSenario::prepareWriteOutsideSave(const std::string& name)
+{
+    // The journal may still continue the files: replayed over a file written another way it
+    // would spoil it.
+    if (!m_store.checkpoint())
+        return false;
+    m_store.forget(name);
+    return true;
+}
+
 bool LmSenario::saveProfile()
 {
-    if (!_savedataProfile_)
-        _savedataProfile_ = Dictionary::create();
-    std::string text = profileText();
-    bool ok = m_store.inTransaction() ? m_store.stage(kProfileName, std::move(text))
-                                      : SaveStore::writeScrambled(m_store.pathOf(kProfileName), text);
+    setProfileKeys(false);
+    bool ok = prepareWriteOutsideSave(kProfileName) && SaveStore::writeScrambled(m_store.pathOf(kProfileName), profileText());
     if (!ok)
         reportSaveFailure(kProfileName);
     return ok;
@@ -131,8 +136,7 @@ bool LmSenario::saveAvatar(std::string_view id)
     if (!avatar)
         return false;
     std::string name = avatar->scenario + ".svd";
-    std::string text = avatarText(*avatar);
-    bool ok = m_store.inTransaction() ? m_store.stage(name, std::move(text)) : SaveStore::writeScrambled(m_store.pathOf(name), text);
+    bool ok = prepareWriteOutsideSave(name) && SaveStore::writeScrambled(m_store.pathOf(name), avatarText(*avatar));
     if (!ok)
         reportSaveFailure(name);
     return ok;
@@ -140,16 +144,12 @@ bool LmSenario::saveAvatar(std::string_view id)
 
 void LmSenario::backupSaveFile()
 {
-    if (m_store.inTransaction()) {
-        m_store.stageBackups();
-        return;
-    }
     auto copy = [&](const std::string& name) {
         std::string path = m_store.pathOf(name);
         if (!FileUtils::instance().isFileExist(path))
             return;
         auto bytes = FileUtils::instance().getStringFromFile(path);
-        if (bytes)
+        if (bytes && prepareWriteOutsideSave(name + SaveStore::kBackupSuffix))
             atomicReplaceFile(path + SaveStore::kBackupSuffix, *bytes);
     };
     copy(kProfileName);
@@ -159,32 +159,10 @@ void LmSenario::backupSaveFile()
 
 std::vector<std::pair<std::string, std::string>> LmSenario::saveTexts()
 {
-    if (!_savedataProfile_)
-        _savedataProfile_ = Dictionary::create();
-    // The wall goes into the profile under "newsfeed" (stored again, so the key moves to the
-    // end as every save does); the profile keeps a stand-in list and the wall's text.
-    // The last wall's size is a close guess: the text is built without growing on the way.
-    std::string wall;
-    wall.reserve(m_wallText.size() + 1024);
-    wall += '[';
-    bool first = true;
-    for (const auto& entry : _newsfeeds_) {
-        if (!entry->isPost)
-            continue;
-        if (!first)
-            wall += ',';
-        first = false;
-        entry->appendSaveText(wall);
-    }
-    wall += ']';
-    releaseLoadedProfile();
-    m_wallList = Array::create();
-    m_wallText = std::move(wall);
-    m_wallTextValid = true;
-    _savedataProfile_->setObject(m_wallList, "newsfeed");
+    setProfileKeys(true);
     std::vector<std::pair<std::string, std::string>> texts;
     texts.reserve(m_avatarList.size() + 1);
-    texts.emplace_back(kProfileName, profileText());
+    texts.emplace_back(kProfileName, ProfileSaveText::wholeText(*_savedataProfile_, m_wallList.get(), _newsfeeds_));
     for (const auto& avatar : m_avatarList)
         texts.emplace_back(avatar->scenario + ".svd", avatarText(*avatar));
     return texts;
@@ -195,14 +173,29 @@ void LmSenario::save()
     if (saving)
         return;
     saving = true;
-    m_store.completeInterruptedSave();
-    auto texts = saveTexts();
     m_store.begin();
+    setProfileKeys(true);
     bool ok = true;
-    // Each file and its backup are staged together; nothing, backups included, is replaced
-    // unless every file was written.
-    for (auto& [name, text] : texts) {
-        if (!m_store.stageWithBackup(name, std::move(text))) {
+    // Only what changed since the last save is written: the profile from its first changed byte
+    // on, the characters whose file would change. Each file and its backup go together; nothing,
+    // backups included, is replaced unless every file was written.
+    ProfileSaveText::Delta profile = m_profileText.build(*_savedataProfile_, m_wallList.get(), _newsfeeds_, m_store.versionOf(kProfileName));
+    bool profileStaged = false;
+    if (profile.changed) {
+        profileStaged = m_store.stageWithBackup(kProfileName, profile.offset, std::move(profile.text));
+        if (!profileStaged) {
+            reportSaveFailure(kProfileName);
+            ok = false;
+        }
+    }
+    std::vector<LmAvatar*> staged;
+    for (const auto& avatar : m_avatarList) {
+        std::string name = avatar->scenario + ".svd";
+        if (avatar->savedVersion() != 0 && avatar->savedVersion() == m_store.versionOf(name) && avatar->savedFieldsUnchanged())
+            continue;
+        if (m_store.stageWithBackup(name, 0, avatarText(*avatar))) {
+            staged.push_back(avatar.get());
+        } else {
             reportSaveFailure(name);
             ok = false;
         }
@@ -212,8 +205,18 @@ void LmSenario::save()
         reportSaveFailure(m_store.failedFile());
         ok = false;
     }
-    if (!ok)
+    if (ok) {
+        if (profileStaged)
+            m_profileText.committed(m_store.committedVersion());
+        for (LmAvatar* avatar : staged)
+            avatar->markSaved(m_store.committedVersion());
+    } else {
+        // Nothing is known of what the files hold now: the next save writes them whole.
         m_store.abort();
+        m_profileText.forget();
+        for (const auto& avatar : m_avatarList)
+            avatar->forgetSaved();
+    }
     saving = false;
 }
 
@@ -309,7 +312,8 @@ int LmSenario::restoreOverlap()
 
 void LmSenario::deleteSaveData()
 {
-    releaseLoadedProfile();
+    m_wallList = nullptr;
+    m_profileText.forget();
     _savedataProfile_ = Dictionary::create();
     m_store.discardInterruptedSave();
     std::vector<std::string> names = { kProfileName };
@@ -344,7 +348,8 @@ void LmSenario::reset()
     const bool shared = checkLabelFlag(FLAG_ID_SHARE);
     clearAvatars();
     clearDeliveredState();
-    releaseLoadedProfile();
+    m_wallList = nullptr;
+    m_profileText.forget();
     _savedataProfile_ = Dictionary::create();
     _savedataProfile_->setObject(Array::create(), "friends");
     LabelFlags::clearAll();

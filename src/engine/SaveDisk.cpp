@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qh {
@@ -39,6 +41,20 @@ int SaveDisk::openForWriting(const std::string& path)
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
+int SaveDisk::openForUpdate(const std::string& path)
+{
+    if (!allowed(Operation::Open, path))
+        return -1;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+}
+
+int SaveDisk::openExisting(const std::string& path)
+{
+    if (!allowed(Operation::Open, path))
+        return -1;
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+}
+
 int SaveDisk::openDirectory(const std::string& path)
 {
     if (!allowed(Operation::Open, path))
@@ -55,6 +71,47 @@ bool SaveDisk::writeAll(int fd, std::string_view path, std::string_view bytes)
         return false;
     }
     return qh::writeAll(fd, bytes);
+}
+
+bool SaveDisk::writeAt(int fd, std::string_view path, uint64_t offset, std::string_view bytes)
+{
+    const bool fail = !allowed(Operation::Write, path);
+    int error = errno;
+    size_t length = fail ? bytes.size() / 2 : bytes.size();
+    size_t done = 0;
+    while (done < length) {
+        ssize_t wrote = ::pwrite(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    if (fail)
+        errno = error;
+    return !fail;
+}
+
+bool SaveDisk::resize(int fd, std::string_view path, uint64_t size)
+{
+    if (!allowed(Operation::Resize, path))
+        return false;
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+bool SaveDisk::reserve(int fd, std::string_view path, uint64_t size)
+{
+    if (!allowed(Operation::Resize, path))
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if (static_cast<uint64_t>(info.st_size) >= size)
+        return true;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, info.st_size, static_cast<off_t>(size) - info.st_size) == 0)
+        return true;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 bool SaveDisk::flush(int fd, std::string_view path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,7 @@ namespace qh {
 // full disk or a failing device does, or stop the process just before it.
 class SaveDisk {
 public:
-    enum class Operation { Open, Write, Flush, Close, Rename, Remove };
+    enum class Operation { Open, Write, Flush, Close, Rename, Remove, Resize };
 
     // Told of each operation before it runs.
     class Faults {
@@ -24,11 +25,22 @@ public:
 
     // A file opened for writing, created or truncated; -1 on failure.
     static int openForWriting(const std::string& path);
+    // A file opened for writing in place, created when missing; -1 on failure.
+    static int openForUpdate(const std::string& path);
+    // An existing file opened for writing in place; -1 on failure.
+    static int openExisting(const std::string& path);
     // A directory opened for flushing its entries; -1 on failure.
     static int openDirectory(const std::string& path);
     // Writes every byte. An injected failure writes half of them first, as a disk that fills up
     // part way does.
     static bool writeAll(int fd, std::string_view path, std::string_view bytes);
+    // Writes every byte at offset (the same half on an injected failure).
+    static bool writeAt(int fd, std::string_view path, uint64_t offset, std::string_view bytes);
+    // Cuts or extends the file to size.
+    static bool resize(int fd, std::string_view path, uint64_t size);
+    // Reserves the disk space for the file to reach size without changing its size, so that
+    // writing up to there cannot run out of space; true also where the file system cannot.
+    static bool reserve(int fd, std::string_view path, uint64_t size);
     // Flushes the data of a file to the device.
     static bool flush(int fd, std::string_view path);
     // Flushes the entries of a directory (names created, renamed or removed) to the device.

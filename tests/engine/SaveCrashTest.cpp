@@ -4,7 +4,7 @@
 // state must have said so.
 //
 // More trials: qh_engine_crash_tests --kill-trials=5000 --fault-trials=100000 (every pair of a
-// failure and a later kill is about 1,500 trials).
+// failure and a later kill is a few hundred trials for each way of saving).
 
 #include "StoryTestSupport.h"
 
@@ -21,9 +21,9 @@
 namespace qh::test {
 
 int g_killTrials = 300;
-// Kills after failures: every failure is tried, with this many kills spread over the later
-// operations; raise it to try every pair.
-int g_faultTrials = 400;
+// Kills after failures, for each way of saving: every failure is tried, with this many kills
+// spread over the later operations; raise it to try every pair.
+int g_faultTrials = 150;
 
 namespace {
 
@@ -63,6 +63,22 @@ std::string stateKey(LmSenario& engine)
     return key;
 }
 
+// The ways a save goes to disk: through the journal, written whole beside the files, or through
+// the journal and then into the files at once (a checkpoint after each save).
+enum class Way { Journal, Whole, Checkpoint };
+constexpr Way kWays[] = { Way::Journal, Way::Whole, Way::Checkpoint };
+
+const char* nameOf(Way way)
+{
+    return way == Way::Journal ? "journal" : way == Way::Whole ? "whole files" : "checkpoint";
+}
+
+void saveBy(LmSenario& engine, Way way)
+{
+    engine.store().setLargeSave(way == Way::Whole ? 0 : SaveStore::kLargeSaveBytes);
+    engine.store().setJournalLimit(way == Way::Checkpoint ? 0 : SaveStore::kJournalLimitBytes);
+}
+
 // One step of the child: every file changes, and so do the sizes of the profile and a character.
 void changeEverything(LmSenario& engine, int step)
 {
@@ -87,16 +103,32 @@ std::string readAndClose(int fd)
     return written;
 }
 
-[[noreturn]] void saveForever(int pipe)
+// A small step: one wall entry read, one character's counter, the sort number.
+void changeSome(LmSenario& engine, int step)
+{
+    if (!_newsfeeds_.empty()) {
+        LmNewsFeed& entry = *_newsfeeds_[static_cast<size_t>(step) % _newsfeeds_.size()];
+        entry.isRead = true;
+        entry.readTime = step;
+    }
+    engine.avatarList()[static_cast<size_t>(step) % engine.avatarList().size()]->wparam += 1;
+    engine.srtmx += 1;
+}
+
+[[noreturn]] void saveForever(int pipe, Way way)
 {
     LmSenario::deleteInstance();
     resetStoryState();
     LmSenario& engine = *LmSenario::getInstance();
     engine.initNewsFeedSetting();
+    saveBy(engine, way);
     std::string line = stateKey(engine) + "\n";
     (void)!::write(pipe, line.data(), line.size());
     for (int step = ::getpid() % 97;; ++step) {
-        changeEverything(engine, step);
+        if (step % 3 == 0)
+            changeEverything(engine, step);
+        else
+            changeSome(engine, step);
         line = stateKey(engine) + "\n";
         (void)!::write(pipe, line.data(), line.size());
         engine.save();
@@ -128,7 +160,7 @@ TEST_F(SaveCrash, EveryInterruptedSaveLoadsAsOneSavedState)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(fds[0]);
-            saveForever(fds[1]);
+            saveForever(fds[1], kWays[trial % 3]);
         }
         ::close(fds[1]);
         ::usleep(static_cast<useconds_t>(delayMicros(random)));
@@ -148,7 +180,7 @@ TEST_F(SaveCrash, EveryInterruptedSaveLoadsAsOneSavedState)
         ASSERT_FALSE(loaded.saveBroken) << "trial " << trial << ": " << loaded.brokenFile;
         loaded.initNewsFeedSetting();
         std::string key = stateKey(loaded);
-        if (logged("completed an interrupted save"))
+        if (logged("completed the last save from the save journal"))
             ++completedJournals;
         LmSenario::deleteInstance();
         resetStoryState();
@@ -197,7 +229,7 @@ private:
 };
 
 struct Outcome {
-    std::string newState;
+    std::vector<std::string> states;
     bool finished = false;
     int operations = 0;
     bool reported = false;
@@ -225,9 +257,10 @@ protected:
         return key;
     }
 
-    // One save in a child process from the saves of the snapshot: every file changes, then the
-    // save runs with the plan's failure and kill.
-    Outcome saveInChild(int failAt, int killAt)
+    // Saves in a child process from the saves of the snapshot: the first of every file, then two
+    // of a small change each, with the plan's failure and kill counted over both: the second is
+    // the next save, which tries again.
+    Outcome saveInChild(Way way, int failAt, int killAt)
     {
         restoreSnapshot();
         int fds[2];
@@ -237,12 +270,20 @@ protected:
             ::close(fds[0]);
             LmSenario& engine = *LmSenario::getInstance();
             engine.initNewsFeedSetting();
+            saveBy(engine, way);
             changeEverything(engine, 1);
+            engine.save();
             std::string line = stateKey(engine) + "\n";
+            changeSome(engine, 2);
+            line += stateKey(engine) + "\n";
             (void)!::write(fds[1], line.data(), line.size());
-            bridge.clear();
             FaultPlan plan(failAt, killAt);
             SaveDisk::install(&plan);
+            engine.save();
+            changeSome(engine, 3);
+            line = stateKey(engine) + "\n";
+            (void)!::write(fds[1], line.data(), line.size());
+            bridge.clear();
             engine.save();
             SaveDisk::install(nullptr);
             bool reported = false;
@@ -256,13 +297,18 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         std::string written = readAndClose(fds[0]);
+        // The states before the saves, after the first change and after the second, then how many
+        // operations ran and whether the last save reported a failure.
         Outcome outcome;
-        size_t first = written.find('\n');
-        outcome.newState = written.substr(0, first);
-        if (first != std::string::npos && first + 1 < written.size()) {
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = written.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(written.substr(start, end - start));
+        for (size_t i = 0; i < std::min<size_t>(lines.size(), 3); ++i)
+            outcome.states.push_back(lines[i]);
+        if (lines.size() == 4) {
             outcome.finished = true;
-            outcome.operations = std::atoi(written.c_str() + first + 1);
-            outcome.reported = written.find(" reported", first) != std::string::npos;
+            outcome.operations = std::atoi(lines[3].c_str());
+            outcome.reported = lines[3].find(" reported") != std::string::npos;
         }
         return outcome;
     }
@@ -272,53 +318,55 @@ TEST_F(SaveFault, AFailedFileOperationAndThenACrashLeaveOneWholeSave)
 {
     writeStory();
     snapshot();
-    bool broken = false;
-    const std::string old = loadedState(broken);
-    ASSERT_FALSE(broken);
+    for (Way way : kWays) {
+        SCOPED_TRACE(nameOf(way));
+        int newStates = 0, oldStates = 0, trials = 0;
+        auto check = [&](const Outcome& outcome, int failAt, int killAt) {
+            ++trials;
+            std::string where = "failure at operation " + std::to_string(failAt) + ", kill at " + std::to_string(killAt);
+            logs.clear();
+            bool broken = false;
+            std::string key = loadedState(broken);
+            ASSERT_FALSE(broken) << where;
+            ASSERT_GE(outcome.states.size(), 2u) << where;
+            ASSERT_NE(std::find(outcome.states.begin(), outcome.states.end(), key), outcome.states.end())
+                << where << ": loaded a state that was never saved whole";
+            if (outcome.finished && !outcome.reported) {
+                ASSERT_EQ(key, outcome.states.back()) << where << ": the last save kept an older state and reported nothing";
+            }
+            (key == outcome.states.front() ? oldStates : newStates) += 1;
+        };
 
-    int newStates = 0, oldStates = 0, trials = 0;
-    auto check = [&](const Outcome& outcome, int failAt, int killAt) {
-        ++trials;
-        std::string where = "failure at operation " + std::to_string(failAt) + ", kill at " + std::to_string(killAt);
-        logs.clear();
-        std::string key = loadedState(broken);
-        ASSERT_FALSE(broken) << where;
-        ASSERT_FALSE(outcome.newState.empty()) << where;
-        ASSERT_TRUE(key == old || key == outcome.newState) << where << ": loaded a state that was never saved whole";
-        if (outcome.finished && !outcome.reported) {
-            ASSERT_EQ(key, outcome.newState) << where << ": the save kept the old state and reported nothing";
+        // Every failure (and none), each first without a kill, which tells how many operations
+        // follow it.
+        const Outcome clean = saveInChild(way, -1, -1);
+        ASSERT_TRUE(clean.finished);
+        ASSERT_GT(clean.operations, 10);
+        check(clean, -1, -1);
+        std::vector<std::pair<int, int>> plans;
+        for (int failAt = -1; failAt < clean.operations; ++failAt) {
+            Outcome failed = failAt < 0 ? clean : saveInChild(way, failAt, -1);
+            ASSERT_TRUE(failed.finished);
+            if (failAt >= 0)
+                check(failed, failAt, -1);
+            if (HasFatalFailure())
+                return;
+            for (int killAt = failAt + 1; killAt < failed.operations; ++killAt)
+                plans.emplace_back(failAt, killAt);
         }
-        (key == old ? oldStates : newStates) += 1;
-    };
-
-    // Every failure (and none), each first without a kill, which tells how many operations follow it.
-    const Outcome clean = saveInChild(-1, -1);
-    ASSERT_TRUE(clean.finished);
-    ASSERT_GT(clean.operations, 20);
-    check(clean, -1, -1);
-    std::vector<std::pair<int, int>> plans;
-    for (int failAt = -1; failAt < clean.operations; ++failAt) {
-        Outcome failed = failAt < 0 ? clean : saveInChild(failAt, -1);
-        ASSERT_TRUE(failed.finished);
-        if (failAt >= 0)
-            check(failed, failAt, -1);
-        if (HasFatalFailure())
-            return;
-        for (int killAt = failAt + 1; killAt < failed.operations; ++killAt)
-            plans.emplace_back(failAt, killAt);
+        // Then the kills after each, spread evenly when there are more than the trials allowed.
+        const size_t kills = std::min(plans.size(), static_cast<size_t>(std::max(g_faultTrials, 1)));
+        for (size_t i = 0; i < kills; ++i) {
+            auto [failAt, killAt] = plans[i * plans.size() / kills];
+            check(saveInChild(way, failAt, killAt), failAt, killAt);
+            if (HasFatalFailure())
+                return;
+        }
+        std::printf("[ stats    ] %s: %d operations in the saves; %d trials of %zu kills after failures: %d loaded the new save, %d the old\n",
+            nameOf(way), clean.operations, trials, plans.size(), newStates, oldStates);
+        EXPECT_GT(newStates, 0);
+        EXPECT_GT(oldStates, 0);
     }
-    // Then the kills after each, spread evenly when there are more than the trials allowed.
-    const size_t kills = std::min(plans.size(), static_cast<size_t>(std::max(g_faultTrials, 1)));
-    for (size_t i = 0; i < kills; ++i) {
-        auto [failAt, killAt] = plans[i * plans.size() / kills];
-        check(saveInChild(failAt, killAt), failAt, killAt);
-        if (HasFatalFailure())
-            return;
-    }
-    std::printf("[ stats    ] %d operations in a save; %d trials of %zu kills after failures: %d loaded the new save, %d the old\n",
-        clean.operations, trials, plans.size(), newStates, oldStates);
-    EXPECT_GT(newStates, 0);
-    EXPECT_GT(oldStates, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/DictionaryText.h"
 #include "platform/core/String.h"
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace qh::test {
@@ -36,10 +37,13 @@ protected:
     {
         std::ofstream(data + name, std::ios::binary | std::ios::trunc) << bytes;
     }
-    static ino_t inodeOf(const std::string& path)
+    // The file's inode and modification time: the same pair means it was not written.
+    static std::pair<ino_t, long long> writtenAt(const std::string& path)
     {
         struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+        if (::stat(path.c_str(), &info) != 0)
+            return { 0, 0 };
+        return { info.st_ino, static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec };
     }
 };
 
@@ -289,17 +293,17 @@ TEST_F(SaveFiles, AFailedWriteLeavesTheLastCompleteSave)
     EXPECT_EQ(transcript(restart()), state);
 }
 
-// Fails the first operation of one kind on files whose name ends with a suffix.
+// Fails the first operation of one kind on a path that holds part.
 class FailOnce final : public SaveDisk::Faults {
 public:
-    FailOnce(SaveDisk::Operation operation, std::string suffix)
+    FailOnce(SaveDisk::Operation operation, std::string part)
         : m_operation(operation)
-        , m_suffix(std::move(suffix))
+        , m_part(std::move(part))
     {
     }
     int before(SaveDisk::Operation operation, std::string_view path) override
     {
-        if (m_done || operation != m_operation || !path.ends_with(m_suffix))
+        if (m_done || operation != m_operation || path.find(m_part) == std::string_view::npos)
             return 0;
         m_done = true;
         return operation == SaveDisk::Operation::Write ? ENOSPC : EIO;
@@ -308,27 +312,35 @@ public:
 
 private:
     SaveDisk::Operation m_operation;
-    std::string m_suffix;
+    std::string m_part;
     bool m_done = false;
 };
 
 TEST_F(SaveFiles, ASaveThatCannotCommitKeepsThePreviousSaveAndReportsIt)
 {
     using Op = SaveDisk::Operation;
+    enum class Save { Small, Large };
     const struct {
+        Save save;
         Op operation;
-        const char* suffix;
+        const char* part;
+        const char* reported;
         const char* what;
     } cases[] = {
-        { Op::Open, "save.journal", "the journal cannot be created" },
-        { Op::Write, "save.journal", "the disk fills up while the journal is written" },
-        { Op::Flush, "save.journal", "the journal cannot be flushed" },
-        { Op::Close, "save.journal", "closing the journal fails" },
-        { Op::Flush, "/data/", "the folder's new names cannot be flushed" },
+        { Save::Small, Op::Open, "save.journal", "save.journal", "the journal cannot be created" },
+        { Save::Small, Op::Write, "save.journal", "save.journal", "the disk fills up while the journal is written" },
+        { Save::Small, Op::Flush, "save.journal", "save.journal", "the journal cannot be flushed" },
+        { Save::Small, Op::Close, "save.journal", "save.journal", "closing the journal fails" },
+        { Save::Small, Op::Resize, "mira.svd", "mira.svd", "there is no room for the file to grow" },
+        { Save::Large, Op::Flush, "mira.svd.new", "mira.svd", "a file written whole cannot be flushed" },
+        { Save::Large, Op::Flush, "/data/", "save.journal", "the folder's new names cannot be flushed" },
+        { Save::Large, Op::Flush, "save.journal", "save.journal", "the journal that replaces the files cannot be flushed" },
     };
     LmSenario* engine = &startStory();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Every save a large one: the files written whole beside their targets.
+        engine->store().setLargeSave(c.save == Save::Large ? 0 : SaveStore::kLargeSaveBytes);
         // The first save of a process also clears away what earlier ones left.
         engine->save();
         std::map<std::string, std::string> before;
@@ -337,7 +349,7 @@ TEST_F(SaveFiles, ASaveThatCannotCommitKeepsThePreviousSaveAndReportsIt)
         engine->getAvatar("mira")->wparam += 1;
         std::string state = transcript(*engine);
         bridge.clear();
-        FailOnce fault(c.operation, c.suffix);
+        FailOnce fault(c.operation, c.part);
         SaveDisk::install(&fault);
         engine->save();
         SaveDisk::install(nullptr);
@@ -345,7 +357,7 @@ TEST_F(SaveFiles, ASaveThatCannotCommitKeepsThePreviousSaveAndReportsIt)
         auto events = bridge.callsTo("sendEvent");
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(std::get<std::string>(events[0].args[1]), "CRASH_SAVEDATA");
-        EXPECT_EQ(std::get<std::string>(events[0].args[2]), "save.journal");
+        EXPECT_EQ(std::get<std::string>(events[0].args[2]), c.reported);
         for (const auto& [name, bytes] : before)
             EXPECT_EQ(fileBytes(name), bytes) << name << " keeps the previous save";
         for (const auto& file : std::filesystem::directory_iterator(data))
@@ -360,18 +372,77 @@ TEST_F(SaveFiles, ASaveThatCannotCommitKeepsThePreviousSaveAndReportsIt)
     }
 }
 
+// Saves write from the first changed byte on; after every kind of change the files must hold
+// exactly what a save of everything would write, and a restart must find that state.
+TEST_F(SaveFiles, ASaveAfterEachKindOfChangeWritesWhatAFullSaveWould)
+{
+    // A wall of 30 posts, a riddle at its end, and two more to come.
+    writeList({ "mira", "tom" });
+    std::string body = "[";
+    for (int idx = 0; idx < 30; ++idx)
+        body += R"({"idx":)" + std::to_string(idx) + R"(,"wall":1,"message":"post"},)";
+    body += R"({"idx":30,"wall":1,"message":"riddle","dinput":["lamp"],"dinputnum":3},{"idx":31,"wall":1,"message":"four"},
+        {"idx":32,"wall":1,"message":"five","end":1}])";
+    writeScenario("mira", R"("cidx":101)", body);
+    writeScenario("tom", R"("cidx":102)", R"([{"idx":0,"message":"hi"},{"idx":1,"message":"bye","end":1}])");
+    LmSenario* engine = &start();
+    engine->addFriend("mira");
+    engine->addFriend("tom");
+    run(*engine, 31);
+    ASSERT_EQ(_newsfeeds_.size(), 31u);
+    engine->save();
+    auto entry = [](size_t i) { return _newsfeeds_.at(i); };
+    // Changes at the wall's end write a little of the profile.
+    enum class Written { Little, Any };
+    const struct {
+        const char* what;
+        Written written;
+        std::function<void(LmSenario&)> change;
+    } changes[] = {
+        { "nothing", Written::Little, [](LmSenario&) {} },
+        { "the last post read", Written::Little, [&](LmSenario&) { entry(30)->isRead = true, entry(30)->readTime = kStart + 9; } },
+        { "the first post liked", Written::Any, [&](LmSenario&) { entry(0)->liked = true; } },
+        { "a post delivered", Written::Little, [&](LmSenario& e) { run(e, 1); } },
+        { "a wrong answer moves the riddle to the top", Written::Little, [&](LmSenario& e) { e.inputComment(*entry(30), "no", 0); } },
+        { "an answer to an old post", Written::Any, [&](LmSenario& e) { e.inputComment(*entry(2), "yes", 0); } },
+        { "a flag, after the wall", Written::Little, [](LmSenario& e) { e.setLabelFlag(77); } },
+        { "a key before the wall", Written::Any, [](LmSenario&) { _savedataProfile_->setString("player", "Ann"); } },
+        { "a chat message delivered", Written::Any, [&](LmSenario& e) { run(e, 2); } },
+        { "the wall loses its last post", Written::Little, [](LmSenario&) { _newsfeeds_.pop_back(); } },
+        { "the wall loses every post", Written::Any, [](LmSenario&) { _newsfeeds_.clear(); } },
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change(*engine);
+        const size_t journal = fileBytes("save.journal").size();
+        engine->save();
+        for (const auto& [name, text] : engine->saveTexts()) {
+            EXPECT_EQ(plain(name), text) << name;
+            EXPECT_EQ(fileBytes(name + ".bak"), fileBytes(name)) << name;
+        }
+        if (c.written == Written::Little) {
+            EXPECT_LT(fileBytes("save.journal").size() - journal, plain("profile.svd").size() / 2);
+        }
+    }
+    // What is left to deliver arrives first: a restart must not find anything due.
+    run(*engine, 40);
+    engine->save();
+    std::string state = transcript(*engine);
+    EXPECT_EQ(transcript(restart()), state);
+}
+
 TEST_F(SaveFiles, UnchangedFilesAreNotRewrittenAndTheResultEqualsAFullSave)
 {
     LmSenario& engine = startStory();
     engine.save();
-    ino_t tom = inodeOf(data + "tom.svd");
-    ino_t tomBackup = inodeOf(data + "tom.svd.bak");
-    ino_t mira = inodeOf(data + "mira.svd");
+    auto tom = writtenAt(data + "tom.svd");
+    auto tomBackup = writtenAt(data + "tom.svd.bak");
+    std::string mira = fileBytes("mira.svd");
     engine.inputPesonalComment("mira", "wrong");
     engine.save();
-    EXPECT_EQ(inodeOf(data + "tom.svd"), tom);
-    EXPECT_EQ(inodeOf(data + "tom.svd.bak"), tomBackup);
-    EXPECT_NE(inodeOf(data + "mira.svd"), mira);
+    EXPECT_EQ(writtenAt(data + "tom.svd"), tom);
+    EXPECT_EQ(writtenAt(data + "tom.svd.bak"), tomBackup);
+    EXPECT_NE(fileBytes("mira.svd"), mira);
     for (const auto& [name, text] : engine.saveTexts()) {
         EXPECT_EQ(plain(name), text) << name;
         EXPECT_EQ(fileBytes(name + ".bak"), fileBytes(name)) << name;
