@@ -1,6 +1,7 @@
 // The JSON reader and the dictionary text format on a save-like document, each next to a
 // well-known library doing the same job on the same data in the same run.
 #include "SaveLikeDocument.h"
+#include "support/HeapPolicy.h"
 
 #include "foundation/DictionaryText.h"
 #include "platform/json/Document.h"
@@ -10,9 +11,12 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,41 @@ void BM_Reader_RapidJson_EscapedText(benchmark::State& state)
         if (parsed.HasParseError())
             std::abort();
         benchmark::DoNotOptimize(parsed.MemberCount());
+    }
+    setBytes(state, text.size());
+}
+
+// RapidJSON's fastest tree: parsed in place, strings left in the (copied) text. The copy into
+// a writable buffer is not timed; a loader would read the file into such a buffer anyway.
+void BM_Reader_RapidJson_InSitu_EscapedText(benchmark::State& state)
+{
+    const std::string& text = document().escapedText;
+    std::vector<char> buffer(text.size() + 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+        state.ResumeTiming();
+        rapidjson::Document parsed;
+        parsed.ParseInsitu(buffer.data());
+        if (parsed.HasParseError())
+            std::abort();
+        benchmark::DoNotOptimize(parsed.MemberCount());
+    }
+    setBytes(state, text.size());
+}
+
+// simdjson's DOM (its tape of the whole document) with one parser kept across runs, as its
+// documentation advises; the padded copy of the text is made once.
+void BM_Reader_Simdjson_EscapedText(benchmark::State& state)
+{
+    const std::string& text = document().escapedText;
+    simdjson::padded_string padded(text);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS)
+            std::abort();
+        benchmark::DoNotOptimize(root);
     }
     setBytes(state, text.size());
 }
@@ -145,9 +184,20 @@ BENCHMARK(BM_Baseline_CopyBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reader_Ours_RawText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reader_Ours_EscapedText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reader_RapidJson_EscapedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reader_RapidJson_InSitu_EscapedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reader_Simdjson_EscapedText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToObjects_JSONObjectWithString_RawText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToObjects_Picojson_EscapedText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Writer_OutputDictionary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Writer_RapidJson)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::AddCustomContext("heap", qh::bench::HeapPolicy::apply(argc, argv));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

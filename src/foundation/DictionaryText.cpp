@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qh {
 
 namespace {
@@ -23,23 +27,94 @@ constexpr int kMaxWriteDepth = 512;
 // Widest text of a number as written (shortest round-trip form or plain digits).
 constexpr size_t kNumberBound = 32;
 
-// Writes in two passes: the first measures an upper bound of the text, so the output is sized
-// once and filled through a plain pointer, instead of growing through megabytes of save data.
-// A container that holds itself (or nests too deep) is written as null in both passes alike.
+// Reserves the output once by a walk that reads no string's bytes, then writes in one pass
+// straight into it through a plain pointer. Before each piece the room it can need at most is
+// made (a string can double when every byte is escaped); the rare text that outgrows the estimate
+// reallocates. A container that holds itself (or nests too deep) is written as null.
 class TextWriter {
 public:
-    size_t measure(const Object& object, int depth)
+    explicit TextWriter(std::string& out)
+        : m_out(out)
+        , m_used(out.size())
+    {
+    }
+
+    ~TextWriter() { m_out.resize(used()); }
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    // Reserves the output once for the text of object after a member key (when not empty), with
+    // room for an escape in every sixteen bytes: growing later would copy the whole text.
+    void start(const Object& object, std::string_view key)
+    {
+        size_t expected = (key.empty() ? 0 : key.size() + 4) + expectedLength(object, 0);
+        m_out.reserve(m_used + expected + expected / 16);
+        grow(0);
+    }
+
+    void write(const Object& object, int depth)
     {
         switch (object.kind()) {
         case ObjectKind::String:
-            return measureString(static_cast<const String&>(object).value());
+            writeString(static_cast<const String&>(object).value());
+            return;
+        case ObjectKind::Dictionary:
+            if (isCutOff(object, depth))
+                return writeCutOff();
+            m_path.push_back(&object);
+            writeDictionary(static_cast<const Dictionary&>(object), depth);
+            m_path.pop_back();
+            return;
+        case ObjectKind::Array:
+            if (isCutOff(object, depth))
+                return writeCutOff();
+            m_path.push_back(&object);
+            writeArray(static_cast<const Array&>(object), depth);
+            m_path.pop_back();
+            return;
+        case ObjectKind::Float:
+            ensure(kNumberBound);
+            writeNumber(static_cast<const Float&>(object).doubleValue());
+            return;
+        case ObjectKind::Bool:
+            ensure(5);
+            copy(static_cast<const Bool&>(object).value() ? "true" : "false");
+            return;
+        case ObjectKind::Other:
+            break;
+        }
+        ensure(4);
+        copy("null");
+    }
+
+    // "key": before a member's value (keys are written as they are).
+    void writeKey(std::string_view key)
+    {
+        ensure(key.size() + 4);
+        *m_cursor++ = '"';
+        copy(key);
+        *m_cursor++ = '"';
+        *m_cursor++ = ':';
+    }
+
+private:
+    static constexpr size_t kStep = 64 * 1024;
+
+    // The text's length when no string needs an escape: a walk over the values that reads
+    // no string's bytes (escapes, which are rare, grow the output later). Cut-off containers
+    // count as their "null".
+    size_t expectedLength(const Object& object, int depth)
+    {
+        switch (object.kind()) {
+        case ObjectKind::String:
+            return static_cast<const String&>(object).value().size() + 2;
         case ObjectKind::Dictionary: {
             if (isCutOff(object, depth))
                 return 4;
             m_path.push_back(&object);
             size_t length = 2;
             for (const auto& entry : static_cast<const Dictionary&>(object))
-                length += entry.key.size() + 4 + measure(*entry.value, depth + 1);
+                length += entry.key.size() + 4 + expectedLength(*entry.value, depth + 1);
             m_path.pop_back();
             return length;
         }
@@ -49,7 +124,7 @@ public:
             m_path.push_back(&object);
             size_t length = 2;
             for (const auto& item : static_cast<const Array&>(object))
-                length += 1 + (item ? measure(*item, depth + 1) : 4);
+                length += 1 + (item ? expectedLength(*item, depth + 1) : 4);
             m_path.pop_back();
             return length;
         }
@@ -63,118 +138,118 @@ public:
         return 4;
     }
 
-    char* write(const Object& object, char* out, int depth)
+    size_t used() const { return static_cast<size_t>(m_cursor - m_out.data()); }
+
+    void ensure(size_t bytes)
     {
-        switch (object.kind()) {
-        case ObjectKind::String:
-            return writeString(static_cast<const String&>(object).value(), out);
-        case ObjectKind::Dictionary:
-            if (isCutOff(object, depth))
-                return writeCutOff(out);
-            m_path.push_back(&object);
-            out = writeDictionary(static_cast<const Dictionary&>(object), out, depth);
-            m_path.pop_back();
-            return out;
-        case ObjectKind::Array:
-            if (isCutOff(object, depth))
-                return writeCutOff(out);
-            m_path.push_back(&object);
-            out = writeArray(static_cast<const Array&>(object), out, depth);
-            m_path.pop_back();
-            return out;
-        case ObjectKind::Float:
-            return writeNumber(static_cast<const Float&>(object).doubleValue(), out);
-        case ObjectKind::Bool:
-            return static_cast<const Bool&>(object).value() ? copy("true", out) : copy("false", out);
-        case ObjectKind::Other:
-            break;
-        }
-        return copy("null", out);
+        if (static_cast<size_t>(m_limit - m_cursor) < bytes)
+            grow(bytes);
     }
 
-    static char* writeKey(std::string_view key, char* out)
+    // Makes the string longer in steps within the reserved room: each step's zero fill lands in
+    // the cache just before the writes that replace it, instead of a first pass over megabytes.
+    void grow(size_t bytes)
     {
-        *out++ = '"';
-        out = copy(key, out);
-        *out++ = '"';
-        *out++ = ':';
-        return out;
+        size_t at = m_cursor ? used() : m_used;
+        size_t wanted = at + std::max(bytes, kStep);
+        if (wanted <= m_out.capacity())
+            wanted = std::max(at + bytes, std::min(m_out.capacity(), at + kStep));
+        m_out.resize(wanted);
+        m_cursor = m_out.data() + at;
+        m_limit = m_out.data() + m_out.size();
     }
 
-private:
-    static char* copy(std::string_view text, char* out)
+    void copy(std::string_view text)
     {
-        std::memcpy(out, text.data(), text.size());
-        return out + text.size();
+        std::memcpy(m_cursor, text.data(), text.size());
+        m_cursor += text.size();
     }
 
-    static size_t measureString(std::string_view text)
+    void writeString(std::string_view text)
     {
-        size_t length = text.size() + 2;
-        const char* end = text.data() + text.size();
-        for (const char* p = json::findQuoteOrBackslash(text.data(), end); p != end; p = json::findQuoteOrBackslash(p + 1, end))
-            ++length;
-        return length;
-    }
-
-    static char* writeString(std::string_view text, char* out)
-    {
+        ensure(2 * text.size() + 2);
+        char* out = m_cursor;
         *out++ = '"';
         const char* p = text.data();
         const char* end = p + text.size();
-        for (;;) {
-            const char* at = json::findQuoteOrBackslash(p, end);
-            out = copy(std::string_view(p, static_cast<size_t>(at - p)), out);
-            if (at == end)
-                break;
+#if defined(__SSE2__)
+        // Scans and copies sixteen bytes at a time. A block is stored whole even when it holds a
+        // quote or backslash; the bytes past it are overwritten next. The room made above covers
+        // that store: at least sixteen bytes of the text are left, each with room for two.
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        while (end - p >= 16) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+            int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+            if (!mask) {
+                p += 16;
+                out += 16;
+                continue;
+            }
+            int at = __builtin_ctz(static_cast<unsigned>(mask));
+            out += at;
+            p += at;
             *out++ = '\\';
-            *out++ = *at;
-            p = at + 1;
+            *out++ = *p++;
+        }
+#endif
+        for (; p < end; ++p) {
+            if (*p == '"' || *p == '\\')
+                *out++ = '\\';
+            *out++ = *p;
         }
         *out++ = '"';
-        return out;
+        m_cursor = out;
     }
 
-    static char* writeNumber(double value, char* out)
+    void writeNumber(double value)
     {
         if (!std::isfinite(value))
-            return copy("null", out);
+            return copy("null");
         // Whole numbers (times, ids) stay plain digits rather than "1.7e+09".
         constexpr double kExactIntegers = 9007199254740992.0;
         auto result = std::trunc(value) == value && std::fabs(value) < kExactIntegers
-            ? std::to_chars(out, out + kNumberBound, static_cast<long long>(value))
-            : std::to_chars(out, out + kNumberBound, value);
-        return result.ptr;
+            ? std::to_chars(m_cursor, m_cursor + kNumberBound, static_cast<long long>(value))
+            : std::to_chars(m_cursor, m_cursor + kNumberBound, value);
+        m_cursor = result.ptr;
     }
 
-    char* writeDictionary(const Dictionary& dictionary, char* out, int depth)
+    void writeDictionary(const Dictionary& dictionary, int depth)
     {
-        *out++ = '{';
+        ensure(2);
+        *m_cursor++ = '{';
         bool first = true;
         for (const auto& entry : dictionary) {
-            if (!first)
-                *out++ = ',';
-            first = false;
             // Every member gets its key, an empty one too, so the text stays readable JSON.
-            out = writeKey(entry.key, out);
-            out = write(*entry.value, out, depth + 1);
+            ensure(1);
+            if (!first)
+                *m_cursor++ = ',';
+            first = false;
+            writeKey(entry.key);
+            write(*entry.value, depth + 1);
         }
-        *out++ = '}';
-        return out;
+        ensure(1);
+        *m_cursor++ = '}';
     }
 
-    char* writeArray(const Array& array, char* out, int depth)
+    void writeArray(const Array& array, int depth)
     {
-        *out++ = '[';
+        ensure(2);
+        *m_cursor++ = '[';
         bool first = true;
         for (const auto& item : array) {
+            ensure(5);
             if (!first)
-                *out++ = ',';
+                *m_cursor++ = ',';
             first = false;
-            out = item ? write(*item, out, depth + 1) : copy("null", out);
+            if (item)
+                write(*item, depth + 1);
+            else
+                copy("null");
         }
-        *out++ = ']';
-        return out;
+        ensure(1);
+        *m_cursor++ = ']';
     }
 
     bool isCutOff(const Object& container, int depth) const
@@ -182,30 +257,31 @@ private:
         return depth >= kMaxWriteDepth || std::find(m_path.begin(), m_path.end(), &container) != m_path.end();
     }
 
-    char* writeCutOff(char* out)
+    void writeCutOff()
     {
         if (!m_reported) {
             logLine("DictionaryText: a container that holds itself or nests deeper than %d levels is written as null", kMaxWriteDepth);
             m_reported = true;
         }
-        return copy("null", out);
+        ensure(4);
+        copy("null");
     }
 
+    std::string& m_out;
+    size_t m_used; // bytes of out before the writer's own
+    char* m_cursor = nullptr;
+    char* m_limit = nullptr;
     std::vector<const Object*> m_path;
     bool m_reported = false;
 };
 
 void writeText(const Object& object, std::string_view key, std::string& out)
 {
-    TextWriter writer;
-    size_t keyLength = key.empty() ? 0 : key.size() + 3;
-    size_t start = out.size();
-    out.resize(start + keyLength + writer.measure(object, 0));
-    char* cursor = out.data() + start;
+    TextWriter writer(out);
+    writer.start(object, key);
     if (!key.empty())
-        cursor = TextWriter::writeKey(key, cursor);
-    cursor = writer.write(object, cursor, 0);
-    out.resize(static_cast<size_t>(cursor - out.data()));
+        writer.writeKey(key);
+    writer.write(object, 0);
 }
 
 } // namespace

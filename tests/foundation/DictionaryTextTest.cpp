@@ -58,6 +58,11 @@ TEST(DictionaryTextWriter, EscapesOnlyBackslashAndQuoteAndWritesNoSpaces)
         { "nul\0byte"s, "\"nul\0byte\""s },
         { "a fairly long text without anything to escape at all", "\"a fairly long text without anything to escape at all\"" },
         { std::string(40, '\\'), "\"" + std::string(80, '\\') + "\"" },
+        // Escapes inside and between the sixteen-byte blocks the writer copies at once.
+        { std::string(17, 'a') + "\"" + std::string(15, 'b') + "\\" + std::string(16, 'c') + "\"",
+            "\"" + std::string(17, 'a') + "\\\"" + std::string(15, 'b') + "\\\\" + std::string(16, 'c') + "\\\"\"" },
+        // Escapes past the room the writer sized for: the output grows mid-string.
+        { std::string(10000, '\\'), "\"" + std::string(20000, '\\') + "\"" },
     };
     for (const auto& c : cases) {
         std::string out = "prefix";

@@ -15,8 +15,6 @@ public:
     static RefPtr<Array> create() { return RefPtr<Array>(new Array); }
     static RefPtr<Array> createWithCapacity(size_t capacity);
 
-    ObjectKind kind() const noexcept override { return staticKind; }
-
     size_t count() const noexcept { return m_items.size(); }
     bool empty() const noexcept { return m_items.empty(); }
     // nullptr when index is out of range.
@@ -46,7 +44,10 @@ public:
     Storage& items() noexcept { return m_items; }
 
 private:
-    Array() = default;
+    Array()
+        : Object(staticKind)
+    {
+    }
     Storage m_items;
 };
 

@@ -9,13 +9,13 @@ public:
     static constexpr ObjectKind staticKind = ObjectKind::Bool;
     static RefPtr<Bool> create(bool value = false) { return RefPtr<Bool>(new Bool(value)); }
 
-    ObjectKind kind() const noexcept override { return staticKind; }
     bool value() const noexcept { return m_value; }
     void setValue(bool value) noexcept { m_value = value; }
 
 private:
     explicit Bool(bool value)
-        : m_value(value)
+        : Object(staticKind)
+        , m_value(value)
     {
     }
     bool m_value;

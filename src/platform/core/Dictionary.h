@@ -53,8 +53,6 @@ public:
 
     static RefPtr<Dictionary> create() { return RefPtr<Dictionary>(new Dictionary); }
 
-    ObjectKind kind() const noexcept override { return staticKind; }
-
     size_t count() const noexcept { return m_liveCount; }
     bool empty() const noexcept { return m_liveCount == 0; }
     bool contains(std::string_view key) const noexcept { return find(key) >= 0; }
@@ -83,7 +81,10 @@ public:
     }
 
 private:
-    Dictionary() = default;
+    Dictionary()
+        : Object(staticKind)
+    {
+    }
 
     struct Hash {
         using is_transparent = void;

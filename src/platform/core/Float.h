@@ -11,8 +11,6 @@ public:
     static constexpr ObjectKind staticKind = ObjectKind::Float;
     static RefPtr<Float> create(double value = 0) { return RefPtr<Float>(new Float(value)); }
 
-    ObjectKind kind() const noexcept override { return staticKind; }
-
     double doubleValue() const noexcept { return m_value; }
     float floatValue() const noexcept { return static_cast<float>(m_value); }
     // Truncates toward zero; values outside the int range saturate.
@@ -22,7 +20,8 @@ public:
 
 private:
     explicit Float(double value)
-        : m_value(value)
+        : Object(staticKind)
+        , m_value(value)
     {
     }
     double m_value;

@@ -14,13 +14,21 @@ enum class ObjectKind : uint8_t {
     Dictionary,
 };
 
-// Base of every engine object that can sit in an Array or a Dictionary.
+// Base of every engine object that can sit in an Array or a Dictionary. The kind is a field, not
+// a virtual call: save texts and casts ask it for every value they touch.
 class Object : public Ref {
 public:
-    virtual ObjectKind kind() const noexcept { return ObjectKind::Other; }
+    ObjectKind kind() const noexcept { return m_kind; }
 
 protected:
     Object() = default;
+    explicit Object(ObjectKind kind) noexcept
+        : m_kind(kind)
+    {
+    }
+
+private:
+    ObjectKind m_kind = ObjectKind::Other;
 };
 
 // Checked downcast: the value kinds are matched by kind(), anything else by dynamic_cast.

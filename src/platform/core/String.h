@@ -13,8 +13,6 @@ public:
     static constexpr ObjectKind staticKind = ObjectKind::String;
     static RefPtr<String> create(std::string value = {}) { return RefPtr<String>(new String(std::move(value))); }
 
-    ObjectKind kind() const noexcept override { return staticKind; }
-
     const std::string& value() const noexcept { return m_value; }
     std::string& value() noexcept { return m_value; }
     const char* cString() const noexcept { return m_value.c_str(); }
@@ -31,7 +29,8 @@ public:
 
 private:
     explicit String(std::string value)
-        : m_value(std::move(value))
+        : Object(staticKind)
+        , m_value(std::move(value))
     {
     }
     std::string m_value;
