@@ -107,6 +107,8 @@ public:
     int currentRow() const { return m_currentRow; }
     int panelTag() const { return m_panelTag; }
     EditBox* textBox() const { return m_textBox.get(); }
+    // The option or answer panel on screen, or null.
+    Layer* panel() const { return m_panel.get(); }
     LmInPlayLayer* inPlayBanner() const { return m_inPlay.get(); }
 
 private:
@@ -151,6 +153,7 @@ private:
     bool m_editing = false;
     bool m_sending = false;
     bool m_closedPanelByTouch = false;
+    RefPtr<Layer> m_panel;
     RefPtr<EditBox> m_textBox;
 };
 

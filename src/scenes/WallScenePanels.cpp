@@ -134,6 +134,11 @@ RefPtr<Layer> WallScene::slideInPanel(float height, RefPtr<Node>* bar)
     auto panel = ColorLayer::create(kPanelColor, Size(2 * WIN_CENTER_X, height));
     panel->setPosition(0, -height);
     panel->runAction(MoveTo::create(kPanelSlide, Vec2(0, 0)));
+    // Held by reference: with its row in the tag, a panel's tag can equal a fixed tag of the
+    // screen (the text box, the arrow, the tab covers).
+    if (m_panel)
+        m_panel->removeFromParent();
+    m_panel = panel;
     addChild(panel, kPanelZ, m_panelTag);
     auto answerBar = cutoutSprite("answer_bar", { 0, 1 }, { 0, height });
     if (answerBar)
@@ -248,7 +253,13 @@ void WallScene::reply(MenuItem& sender)
         utf8_substr(text, kChosenCharacters);
         text += "…";
     }
-    if (auto chosen = panel->childByTagAs<Label>(kChosenLabelTag)) {
+    // The Send menus carry the row as their tag, which may be the label's tag too.
+    Label* chosen = nullptr;
+    for (const auto& child : panel->children()) {
+        if (child->tag() == kChosenLabelTag && !chosen)
+            chosen = dynamic_cast<Label*>(child.get());
+    }
+    if (chosen) {
         chosen->setString(text);
     } else {
         auto label = Label::create(text, kBoldFont, 28);
@@ -297,6 +308,8 @@ void WallScene::openAnswerPanel(const LmMessage& message)
     panel->addChild(help, 1);
 
     auto base = NineSliceSprite::create("img_textbase.png", kTextBaseRect, kTextBaseInsets);
+    if (m_textBox)
+        m_textBox->removeFromParent();
     m_textBox = EditBox::create(kTextBoxSize, base);
     m_textBox->setAnchorPoint(Vec2(0, 1));
     m_textBox->setReturnType(EditBoxReturnType::Done);
@@ -320,7 +333,6 @@ void WallScene::openAnswerPanel(const LmMessage& message)
     }
     m_textBox->setPosition(51, 0);
     m_textBox->runAction(MoveTo::create(kPanelSlide, Vec2(51, kTextBoxTop)));
-    removeChildByTag(kTextBoxTag);
     addChild(m_textBox, kTextBoxZ, kTextBoxTag);
     scheduleOnce(kOpenKeyboardKey, [this](float) { openKeyboard(); }, kPanelSlide);
 }
@@ -374,8 +386,13 @@ void WallScene::closePanel()
 {
     m_panelOpen = false;
     m_optionChosen = false;
-    removeChildByTag(m_panelTag);
-    removeChildByTag(kTextBoxTag);
+    if (m_panel)
+        m_panel->removeFromParent();
+    m_panel = nullptr;
+    if (m_textBox) {
+        m_textBox->setDelegate(nullptr);
+        m_textBox->removeFromParent();
+    }
     m_textBox = nullptr;
     reloadTableView();
 }

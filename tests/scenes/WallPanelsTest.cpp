@@ -3,6 +3,7 @@
 
 #include "WallFixture.h"
 
+#include "platform/stage/ColorLayer.h"
 #include "platform/stage/EditBox.h"
 #include "platform/stage/Menu.h"
 #include "platform/stage/Sprite.h"
@@ -26,7 +27,7 @@ std::string riddle(const std::string& extra = "")
 
 class WallPanelsTest : public WallFixture {
 protected:
-    Layer* panel() { return wall().childByTagAs<Layer>(wall().panelTag()).get(); }
+    Layer* panel() { return wall().panel(); }
     const LmSenario::UpdateRequest& request() { return LmSenario::getInstance()->updateRequest(); }
     // Opens the answer panel of mira's post 0 and waits until the keyboard is up.
     void openAnswerPanel()
@@ -258,6 +259,41 @@ TEST_F(WallPanelsTest, UpperHalfTouchClosesThePanel)
     tapInRow(size_t(rowOf(0)), Vec2(320, button->boundingBox().midY()));
     EXPECT_FALSE(wall().isPanelOpen());
     EXPECT_EQ(wall().openPanel(), nullptr);
+}
+
+TEST_F(WallPanelsTest, APanelWhoseTagIsAFixedTagOfTheScreenStillComesAndGoesAlone)
+{
+    // Four posts and the banner row under them: post 2 is row 3 (panel tag 49, the tutorial
+    // arrow's) and post 0 is row 1 (panel tag 47, the text box's).
+    LmSenario& story = storyWith(R"([{"idx":0,"wall":1,"message":"Type it","dinput":["x"]},
+        {"idx":1,"wall":1,"wait":100000,"message":"plain"},
+        {"idx":2,"wall":1,"message":"Pick one","select":[{"reply":"this"},{"reply":"that"}]},
+        {"idx":3,"wall":1,"wait":100000,"message":"plain"}])");
+    deliver(story, { 0, 1, 2, 3 });
+    _tutorialProgress_ = 8;
+    show(WallScene::scene());
+    ASSERT_EQ(rowOf(2), 3);
+    ASSERT_EQ(rowOf(0), 1);
+    ASSERT_NE(wall().childByTag(BaseTag::kArrow), nullptr);
+
+    tapCommentButton(2);
+    stepSeconds(0.3f);
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(panel()->tag(), 49);
+    // Closing it reloads the wall, which during the tutorial builds a new one: look at this one.
+    RefPtr<WallScene> asked(&wall());
+    tapAt(40, 100);
+    EXPECT_EQ(asked->panel(), nullptr);
+    EXPECT_NE(asked->childByTag(BaseTag::kArrow), nullptr) << "the arrow stays";
+    for (const auto& child : asked->children())
+        EXPECT_FALSE(child->tag() == 49 && dynamic_cast<ColorLayer*>(child.get())) << "the panel went";
+
+    _tutorialProgress_ = kTutorialFinished;
+    show(WallScene::scene());
+    openAnswerPanel();
+    ASSERT_NE(panel(), nullptr) << "the text box, added with the same tag, leaves the panel alone";
+    EXPECT_EQ(panel()->parent(), &wall());
+    EXPECT_EQ(panel()->tag(), WallScene::kTextBoxTag);
 }
 
 } // namespace
