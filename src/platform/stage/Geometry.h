@@ -135,32 +135,67 @@ constexpr Color3B mulColor(Color3B a, Color3B b)
     return { mulChannel(a.r, b.r), mulChannel(a.g, b.g), mulChannel(a.b, b.b) };
 }
 
-// Axis-aligned transform (scale, then translate): nodes have no rotation or skew.
+// An affine transform: x' = sx x + shx y + tx, y' = shy x + sy y + ty. Without rotation the
+// shear terms are 0 and the transform keeps rectangles axis-aligned (the renderers' fast path).
 struct Transform {
     float sx = 1;
     float sy = 1;
     float tx = 0;
     float ty = 0;
+    float shx = 0;
+    float shy = 0;
 
-    constexpr Vec2 apply(Vec2 p) const { return { p.x * sx + tx, p.y * sy + ty }; }
+    constexpr bool isAxisAligned() const { return shx == 0 && shy == 0; }
+    constexpr Vec2 apply(Vec2 p) const { return { p.x * sx + p.y * shx + tx, p.x * shy + p.y * sy + ty }; }
+    // The bounding box of the transformed rectangle.
     constexpr Rect apply(const Rect& r) const
     {
         Vec2 a = apply(r.origin);
         Vec2 b = apply(Vec2(r.maxX(), r.maxY()));
-        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) - std::min(a.x, b.x),
-            std::max(a.y, b.y) - std::min(a.y, b.y));
+        if (isAxisAligned()) {
+            return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) - std::min(a.x, b.x),
+                std::max(a.y, b.y) - std::min(a.y, b.y));
+        }
+        Vec2 c = apply(Vec2(r.maxX(), r.minY()));
+        Vec2 d = apply(Vec2(r.minX(), r.maxY()));
+        float x0 = std::min(std::min(a.x, b.x), std::min(c.x, d.x));
+        float y0 = std::min(std::min(a.y, b.y), std::min(c.y, d.y));
+        float x1 = std::max(std::max(a.x, b.x), std::max(c.x, d.x));
+        float y1 = std::max(std::max(a.y, b.y), std::max(c.y, d.y));
+        return Rect(x0, y0, x1 - x0, y1 - y0);
     }
     // this after inner: (this * inner)(p) = this(inner(p)).
     constexpr Transform operator*(const Transform& inner) const
     {
-        return { sx * inner.sx, sy * inner.sy, sx * inner.tx + tx, sy * inner.ty + ty };
+        Transform t;
+        t.sx = sx * inner.sx + shx * inner.shy;
+        t.shx = sx * inner.shx + shx * inner.sy;
+        t.shy = shy * inner.sx + sy * inner.shy;
+        t.sy = shy * inner.shx + sy * inner.sy;
+        t.tx = sx * inner.tx + shx * inner.ty + tx;
+        t.ty = shy * inner.tx + sy * inner.ty + ty;
+        return t;
     }
-    // A zero scale has no inverse; that axis maps to 0 instead of dividing by zero.
+    // A zero scale has no inverse; that axis maps to 0 instead of dividing by zero (a degenerate
+    // rotated transform maps everything to 0).
     constexpr Transform inverse() const
     {
-        float ix = sx != 0 ? 1 / sx : 0;
-        float iy = sy != 0 ? 1 / sy : 0;
-        return { ix, iy, -tx * ix, -ty * iy };
+        if (isAxisAligned()) {
+            float ix = sx != 0 ? 1 / sx : 0;
+            float iy = sy != 0 ? 1 / sy : 0;
+            return { ix, iy, -tx * ix, -ty * iy };
+        }
+        float det = sx * sy - shx * shy;
+        if (det == 0)
+            return { 0, 0, 0, 0 };
+        Transform t;
+        t.sx = sy / det;
+        t.shx = -shx / det;
+        t.shy = -shy / det;
+        t.sy = sx / det;
+        t.tx = -(t.sx * tx + t.shx * ty);
+        t.ty = -(t.shy * tx + t.sy * ty);
+        return t;
     }
 };
 

@@ -7,6 +7,8 @@
 #include "platform/stage/Touch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace qh {
 
@@ -186,7 +188,20 @@ void Node::cleanupTree()
 Transform Node::nodeToParentTransform() const
 {
     Vec2 anchor = anchorPointInPoints();
-    return { m_scaleX, m_scaleY, m_position.x - m_scaleX * anchor.x, m_position.y - m_scaleY * anchor.y };
+    if (m_rotation == 0)
+        return { m_scaleX, m_scaleY, m_position.x - m_scaleX * anchor.x, m_position.y - m_scaleY * anchor.y };
+    // Scale, then turn clockwise (y is up), about the anchor.
+    const double radians = static_cast<double>(m_rotation) * std::numbers::pi / 180;
+    const float c = static_cast<float>(std::cos(radians));
+    const float s = static_cast<float>(std::sin(radians));
+    Transform t;
+    t.sx = c * m_scaleX;
+    t.shx = s * m_scaleY;
+    t.shy = -s * m_scaleX;
+    t.sy = c * m_scaleY;
+    t.tx = m_position.x - (t.sx * anchor.x + t.shx * anchor.y);
+    t.ty = m_position.y - (t.shy * anchor.x + t.sy * anchor.y);
+    return t;
 }
 
 Transform Node::nodeToWorldTransform() const

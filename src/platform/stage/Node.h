@@ -56,6 +56,9 @@ public:
     virtual void setScaleY(float scale) { m_scaleY = scale; }
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
+    // Degrees, clockwise on screen, about the anchor.
+    void setRotation(float degrees) { m_rotation = degrees; }
+    float rotation() const { return m_rotation; }
     // Scale about the anchor so that the content is drawn at this size (no-op for empty content).
     void scaleToSize(Size size);
 
@@ -174,6 +177,7 @@ private:
     Size m_contentSize;
     float m_scaleX = 1;
     float m_scaleY = 1;
+    float m_rotation = 0;
     bool m_visible = true;
     uint8_t m_opacity = 255;
     Color3B m_color;

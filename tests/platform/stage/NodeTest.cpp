@@ -65,6 +65,40 @@ TEST_F(NodeTest, ConvertsBetweenNodeParentAndWorldSpace)
     EXPECT_FLOAT_EQ(back.y, 10);
 }
 
+TEST_F(NodeTest, RotationTurnsClockwiseAboutTheAnchorAndConvertsBothWays)
+{
+    auto parent = Node::create();
+    parent->setPosition(200, 200);
+    auto child = Node::create();
+    child->setContentSize(Size(100, 50));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    child->setRotation(90);
+    parent->addChild(child);
+
+    // A quarter turn clockwise: the right edge's middle points down.
+    Vec2 right = child->convertToWorldSpace(Vec2(100, 25));
+    EXPECT_NEAR(right.x, 200, 1e-4);
+    EXPECT_NEAR(right.y, 150, 1e-4);
+    Vec2 back = child->convertToNodeSpace(right);
+    EXPECT_NEAR(back.x, 100, 1e-4);
+    EXPECT_NEAR(back.y, 25, 1e-4);
+    Rect box = child->boundingBox();
+    EXPECT_NEAR(box.minX(), -25, 1e-4);
+    EXPECT_NEAR(box.minY(), -50, 1e-4);
+    EXPECT_NEAR(box.size.width, 50, 1e-4);
+    EXPECT_NEAR(box.size.height, 100, 1e-4);
+
+    // Turned and scaled inside a turned parent: the transforms compose.
+    parent->setRotation(-90);
+    child->setScale(2);
+    Vec2 p = child->convertToWorldSpace(Vec2(100, 25));
+    EXPECT_NEAR(p.x, 300, 1e-3);
+    EXPECT_NEAR(p.y, 200, 1e-3);
+    Vec2 q = child->convertToNodeSpace(Vec2(300, 200));
+    EXPECT_NEAR(q.x, 100, 1e-3);
+    EXPECT_NEAR(q.y, 25, 1e-3);
+}
+
 TEST_F(NodeTest, OpacityAndTintCascadeUnlessANodeSwitchesCascadingOff)
 {
     auto root = Node::create();

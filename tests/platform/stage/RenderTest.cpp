@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/ImageSprite.h"
+#include "platform/stage/Label.h"
 #include "platform/stage/LineNode.h"
 #include "platform/stage/NineSliceSprite.h"
 #include "platform/stage/ScrollView.h"
@@ -70,6 +71,51 @@ TEST_F(RenderTest, SpritesDrawTheirRectangleWithTintAndCascadedOpacity)
     EXPECT_EQ(at(Vec2(300, 100)), kGreen);
     EXPECT_EQ(at(Vec2(500, 100)), 0xFF808080u); // half of white over the black frame
     EXPECT_EQ(at(Vec2(100, 200)), kBlack);
+}
+
+TEST_F(RenderTest, TurnedSpritesLayersAndLabelsDrawTurned)
+{
+    // A quarter turn clockwise: red, top left in the texture, comes to the top right.
+    auto sprite = Sprite::createWithTexture(quadrants());
+    sprite->setPosition(320, 480);
+    sprite->setRotation(90);
+    scene->addChild(sprite);
+    EXPECT_EQ(at(Vec2(345, 505)), kRed);
+    EXPECT_EQ(at(Vec2(345, 455)), kGreen);
+    EXPECT_EQ(at(Vec2(295, 505)), kBlue);
+    EXPECT_EQ(at(Vec2(295, 455)), kWhite);
+
+    // A square turned by 45 degrees covers its middle and leaves its old corners.
+    auto diamond = ColorLayer::create(Color4B { 0, 0, 255, 255 }, Size(100, 100));
+    diamond->setAnchorPoint(Vec2(0.5f, 0.5f));
+    diamond->setPosition(150, 150);
+    diamond->setRotation(45);
+    scene->addChild(diamond);
+    EXPECT_EQ(at(Vec2(150, 150)), kBlue);
+    EXPECT_EQ(at(Vec2(150, 215)), kBlue) << "a corner now points up";
+    EXPECT_EQ(at(Vec2(104, 104)), kBlack) << "the old corner is empty";
+
+    // Text turned upright on its side draws inside its turned box.
+    auto label = Label::create("IIIIIIII", "Courier New", 40);
+    label->setColor(Color3B::white());
+    label->setPosition(500, 300);
+    label->setRotation(90);
+    scene->addChild(label);
+    director().render();
+    int lit = 0;
+    int outside = 0;
+    Rect box = label->boundingBox();
+    for (int y = 150; y < 450; y += 2) {
+        for (int x = 420; x < 580; x += 2) {
+            Vec2 p = director().viewport().designToPixel(Vec2(float(x), float(y)));
+            if (pixelAt(headless->frame(), int(p.x), int(p.y)) == kBlack)
+                continue;
+            box.containsPoint(Vec2(float(x), float(y))) ? ++lit : ++outside;
+        }
+    }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(box.size.height, box.size.width) << "the line runs down the screen";
 }
 
 TEST_F(RenderTest, ColourLayersFillWithoutFadingTheirChildrenAndLinesDraw)

@@ -55,6 +55,29 @@ bool SdlRenderer::outsideClip(const SDL_FRect& p) const
         || p.y + p.h <= clip.y;
 }
 
+void SdlRenderer::drawTurnedQuad(SDL_Texture* handle, const Transform& world, const Rect& local, const Rect& uv, Color4B color,
+    SDL_BlendMode blend)
+{
+    const Vec2 corners[4] = { { local.minX(), local.maxY() }, { local.maxX(), local.maxY() }, { local.maxX(), local.minY() },
+        { local.minX(), local.minY() } };
+    const SDL_FPoint uvs[4] = { { uv.minX(), uv.minY() }, { uv.maxX(), uv.minY() }, { uv.maxX(), uv.maxY() }, { uv.minX(), uv.maxY() } };
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = m_viewport.designToPixel(world.apply(corners[i]));
+        vertices[i] = SDL_Vertex { { p.x, p.y }, { color.r, color.g, color.b, color.a }, uvs[i] };
+    }
+    static const int kIndices[6] = { 0, 1, 2, 0, 2, 3 };
+    if (handle) {
+        SDL_SetTextureColorMod(handle, 255, 255, 255);
+        SDL_SetTextureAlphaMod(handle, 255);
+        SDL_SetTextureBlendMode(handle, blend);
+    } else {
+        SDL_SetRenderDrawBlendMode(m_sdl, blend);
+    }
+    ++m_drawCalls;
+    SDL_RenderGeometry(m_sdl, handle, vertices, 4, kIndices, 6);
+}
+
 void SdlRenderer::drawTexture(Texture& texture, const Rect& source, const Transform& world, const Rect& local,
     Color4B modulate)
 {
@@ -66,6 +89,13 @@ void SdlRenderer::drawTexture(Texture& texture, const Rect& source, const Transf
     SDL_Texture* handle = texture.handleFor(m_sdl);
     if (!handle)
         return;
+    if (!world.isAxisAligned()) {
+        Size size = texture.size();
+        Rect uv(source.minX() / size.width, source.minY() / size.height, source.size.width / size.width,
+            source.size.height / size.height);
+        drawTurnedQuad(handle, world, local, uv, modulate, SDL_BLENDMODE_BLEND);
+        return;
+    }
     SDL_SetTextureColorMod(handle, modulate.r, modulate.g, modulate.b);
     SDL_SetTextureAlphaMod(handle, modulate.a);
     SDL_SetTextureBlendMode(handle, modulate.a < 255 || texture.hasAlpha() ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -90,6 +120,10 @@ void SdlRenderer::fillRect(const Transform& world, const Rect& local, Color4B co
     SDL_FRect dst = toPixels(world.apply(local));
     if (outsideClip(dst))
         return;
+    if (!world.isAxisAligned()) {
+        drawTurnedQuad(nullptr, world, local, Rect(), color, SDL_BLENDMODE_BLEND);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(m_sdl, color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_sdl, color.r, color.g, color.b, color.a);
     ++m_drawCalls;
@@ -135,6 +169,20 @@ void SdlRenderer::drawGlyphRun(Texture& atlas, const GlyphQuad* quads, size_t co
 {
     if (count == 0 || color.a == 0 || rasterScale <= 0)
         return;
+    if (!world.isAxisAligned()) {
+        // Turned text: each glyph's quad mapped corner by corner (no whole-pixel snapping).
+        SDL_Texture* handle = atlas.handleFor(m_sdl);
+        if (!handle)
+            return;
+        for (size_t i = 0; i < count; ++i) {
+            const GlyphQuad& q = quads[i];
+            Rect local(localTopLeft.x + q.x / rasterScale, localTopLeft.y - (q.y + q.h) / rasterScale, q.w / rasterScale, q.h / rasterScale);
+            if (outsideClip(toPixels(world.apply(local))))
+                continue;
+            drawTurnedQuad(handle, world, local, Rect(q.u0, q.v0, q.u1 - q.u0, q.v1 - q.v0), color, SDL_BLENDMODE_BLEND);
+        }
+        return;
+    }
     Vec2 corner = m_viewport.designToPixel(world.apply(localTopLeft));
     float ox = std::round(corner.x);
     float oy = std::round(corner.y);

@@ -38,6 +38,9 @@ private:
     void applyClip();
     SDL_FRect toPixels(const Rect& design) const;
     bool outsideClip(const SDL_FRect& pixels) const;
+    // A turned rectangle as two triangles; uv is the source in 0..1, null handle = plain colour.
+    void drawTurnedQuad(SDL_Texture* handle, const Transform& world, const Rect& local, const Rect& uv, Color4B color,
+        SDL_BlendMode blend);
 
     SDL_Renderer* m_sdl;
     Viewport m_viewport;
