@@ -13,6 +13,7 @@
 #include "engine/LmSenario.h"
 #include "foundation/TextUtils.h"
 #include "platform/stage/ColorLayer.h"
+#include "platform/stage/EaseAction.h"
 #include "platform/stage/EditBox.h"
 #include "platform/stage/Label.h"
 #include "platform/stage/Menu.h"
@@ -133,7 +134,7 @@ RefPtr<Layer> WallScene::slideInPanel(float height, RefPtr<Node>* bar)
 {
     auto panel = ColorLayer::create(kPanelColor, Size(2 * WIN_CENTER_X, height));
     panel->setPosition(0, -height);
-    panel->runAction(MoveTo::create(kPanelSlide, Vec2(0, 0)));
+    panel->runAction(EaseAction::create(MoveTo::create(kPanelSlide, Vec2(0, 0)), Easing::Out));
     // Held by reference: with its row in the tag, a panel's tag can equal a fixed tag of the
     // screen (the text box, the arrow, the tab covers).
     if (m_panel)
@@ -332,7 +333,7 @@ void WallScene::openAnswerPanel(const LmMessage& message)
         break;
     }
     m_textBox->setPosition(51, 0);
-    m_textBox->runAction(MoveTo::create(kPanelSlide, Vec2(51, kTextBoxTop)));
+    m_textBox->runAction(EaseAction::create(MoveTo::create(kPanelSlide, Vec2(51, kTextBoxTop)), Easing::Out));
     addChild(m_textBox, kTextBoxZ, kTextBoxTag);
     scheduleOnce(kOpenKeyboardKey, [this](float) { openKeyboard(); }, kPanelSlide);
 }
