@@ -9,6 +9,7 @@
 // Both sides of a ratio run back to back in each round, taking turns at going first; the median
 // ratio and its range over the rounds are reported.
 
+#include "support/Interleave.h"
 #include "support/SdlReplay.h"
 
 #include "analytics/KPIManager.h"
@@ -73,43 +74,6 @@ std::string storyFile()
     }
     return R"({"profile":{"scenario":"mira","name":"Mira","proficon":"june_icon.png","messageBg":"june_chat.png","fg":[113]},"body":[)"
         + body + "]}";
-}
-
-double seconds(const std::function<void()>& step)
-{
-    auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Rounds of both sides back to back, taking turns at going first; median and range of the ratios.
-void interleave(benchmark::State& state, const std::function<double()>& baseline, const std::function<double()>& measured)
-{
-    std::vector<double> ratios, baselines, measures;
-    bool baselineFirst = true;
-    for (auto _ : state) {
-        double b = 0, m = 0;
-        if (baselineFirst) {
-            b = baseline();
-            m = measured();
-        } else {
-            m = measured();
-            b = baseline();
-        }
-        baselineFirst = !baselineFirst;
-        ratios.push_back(m / b);
-        baselines.push_back(b * 1000);
-        measures.push_back(m * 1000);
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["baseline_ms"] = median(baselines);
-    state.counters["measured_ms"] = median(measures);
 }
 
 // The game's resources and a story of its own in a temporary folder, the engine built, every

@@ -107,6 +107,7 @@ bool WallScene::init()
     if (auto tab = batchSprite(*frameBatch(), "tab_selected_wall", { 0, 0 }, { cx - 305, 2 }))
         frameBatch()->addChild(tab, 5);
 
+    m_viewer = WallPostCell::viewerNow(m_buildTime, verticalScale());
     buildRows();
     m_rowSlots.assign(_walls_.size(), -1);
     if (_newsfeeds_.empty()) {
@@ -281,7 +282,7 @@ RefPtr<TableViewCell> WallScene::cellAtIndex(TableView& table, size_t index)
     LmMessage* message = nullptr;
     // A post whose character or message went missing (a content error) is an empty row.
     if (postOfRow(static_cast<int>(index), post, avatar, message))
-        WallPostCell::draw(*cell, *post, *message, *avatar, WallPostCell::viewerNow(m_buildTime, verticalScale()));
+        WallPostCell::draw(*cell, *post, *message, *avatar, m_viewer);
     return cell;
 }
 
@@ -460,6 +461,7 @@ void WallScene::reloadTableView()
     }
     BaseScene::reloadTableView();
     m_buildTime = nowSeconds();
+    m_viewer = WallPostCell::viewerNow(m_buildTime, verticalScale());
     if (m_table) {
         Vec2 offset = m_table->contentOffset();
         m_table->reloadData(ReloadOffset::Keep);

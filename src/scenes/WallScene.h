@@ -5,6 +5,7 @@
 #include "platform/stage/MenuItem.h"
 #include "platform/stage/TableView.h"
 #include "scenes/BaseScene.h"
+#include "scenes/WallPostCell.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +132,8 @@ private:
     bool postOfRow(int row, LmNewsFeed*& post, LmAvatar*& avatar, LmMessage*& message) const;
 
     int32_t m_buildTime = 0;
+    // The build time and the player as the cells show them, taken at each build and reload.
+    WallPostCell::Viewer m_viewer;
     RefPtr<TableView> m_table;
     RefPtr<ScrollBarView> m_scrollBar;
     int m_pullThreshold = 0;
