@@ -198,8 +198,11 @@ int ExploreCommand::run(const std::vector<std::string>& args)
     }
 
     std::vector<std::string> header { "timezone " + zone, "now " + std::to_string(virtualClock.now()), "name " + options->explorer.playerName };
-    for (const auto& id : options->explorer.friends)
+    for (const auto& id : options->explorer.friends) {
+        if (id != "Tutorial")
+            header.push_back("# the login adds only Tutorial: play this script with --allow-any");
         header.push_back("friend " + id);
+    }
 
     BranchExplorer explorer(*engine, virtualClock, options->explorer);
     ProgressBar bar(stderr);
