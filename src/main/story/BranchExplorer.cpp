@@ -250,9 +250,9 @@ void BranchExplorer::visit(uint32_t id)
     const std::vector<int32_t> before = channelsNow();
     const uint32_t lastArrival = m_states[id].lastArrival;
     m_states[id].firstEdge = static_cast<uint32_t>(m_edges.size());
-    // Leaving an optional post unanswered is a branch of its own: the story as it stands, with
-    // the post set aside for good. It comes first, so that of two equally quick paths the one
-    // with fewer replies is kept.
+    // Leaving a post the story does not wait for is a branch of its own: the story as it stands,
+    // with the post set aside, a poll for good, a crossing post for now. It comes first, so that
+    // of two equally quick paths the one with fewer replies is kept.
     if (!leaving.empty()) {
         std::string name = leaving.substr(2, leaving.size() - 3);
         arrive(id, "# leave " + name + (leaving[0] == 'P' ? " unanswered" : " unanswered for now"), 0, lastArrival, pending.left + leaving);
