@@ -33,6 +33,8 @@ std::vector<std::string> textsOnScreen()
     Rect screen(0, 0, size.width, size.height);
     if (Scene* scene = director.runningScene())
         collect(*scene, screen, out);
+    // The platform's dialogs and banners are drawn above the scene.
+    collect(director.overlay(), screen, out);
     return out;
 }
 
