@@ -670,12 +670,18 @@ bool SaveStore::completeEarlierJournal(const std::string& journal)
 bool SaveStore::replayJournal()
 {
     std::string path = pathOf(kJournalName);
-    auto journal = readWholeFile(path, kLargestFile + (64u << 20));
     m_written.clear();
-    if (!journal) {
+    if (::access(path.c_str(), F_OK) != 0) {
         m_journalSize = 0;
         m_replayNeeded = false;
         return true;
+    }
+    auto journal = readWholeFile(path, kLargestFile + (64u << 20));
+    if (!journal) {
+        // It stays: the files may need it.
+        logLine("SaveStore: cannot read the save journal: %s", std::strerror(errno));
+        m_replayNeeded = true;
+        return false;
     }
     bool ok = true;
     if (journal->starts_with(kJournalHeader)) {
