@@ -22,6 +22,8 @@
 #include "scenes/LmDialog.h"
 #include "scenes/PhotoLayer.h"
 #include "scenes/SceneArt.h"
+#include "scenes/ScrollBarView.h"
+#include "scenes/WallPostCell.h"
 
 #include <algorithm>
 
@@ -95,6 +97,7 @@ bool ProfileScene::init()
     LmSenario* story = LmSenario::getInstance();
     story->save();
     m_renderTime = nowSeconds();
+    m_panels.reset();
     BaseScene::init();
 
     m_ownProfile = _personalId_ == DEF_PLAYER_AID;
@@ -105,6 +108,7 @@ bool ProfileScene::init()
 
     auto text = Label::create(m_owner ? m_owner->profile : std::string(), kBoldFont, kProfileTextSize, Size(kProfileTextWidth, 0));
     m_profileTextHeight = text->contentSize().height;
+    takeViewer();
     buildRows();
 
     m_table = TableView::create(this, Size(2 * WIN_CENTER_X, 2 * WIN_CENTER_Y - kTableMargin));
@@ -113,6 +117,7 @@ bool ProfileScene::init()
     m_table->setTableDelegate(this);
     m_table->setPosition(0, kTableY);
     addChild(m_table, 1);
+    m_scrollBar = ScrollBarView::create(m_table.get(), ScrollBarView::kVertical);
     m_table->reloadData();
     scrollToStart();
 
@@ -182,14 +187,24 @@ void ProfileScene::scrollToStart()
 {
     const bool scrolledPastHeader = _isProfileUpdate_;
     _isProfileUpdate_ = false;
-    if (!m_owner)
+    if (!m_owner) {
+        // The header alone: its foot on the foot of the view, where the player's icon and name
+        // are, and its empty top above the view.
+        m_table->setContentOffset(Vec2(0, m_table->maxContainerOffset().y));
         return;
+    }
     // The first load shows the top of the header.
     Vec2 offset = m_table->contentOffset();
     offset.y += scrolledPastHeader ? kHeaderBaseHeight + m_profileTextHeight : kHiddenHeaderPart * kHeaderBaseHeight * verticalScale();
     // A short list rests at its end rather than float above empty space.
     offset.y = std::clamp(offset.y, m_table->minContainerOffset().y, m_table->maxContainerOffset().y);
     m_table->setContentOffset(offset);
+}
+
+void ProfileScene::takeViewer()
+{
+    m_viewer = WallPostCell::viewerNow(m_renderTime, verticalScale());
+    m_viewer.age = WallPostCell::PostAge::Hidden;
 }
 
 int ProfileScene::feedIndexOfRow(size_t row) const
@@ -220,9 +235,49 @@ RefPtr<TableViewCell> ProfileScene::cellAtIndex(TableView& table, size_t index)
     if (index >= m_rows.size())
         return cell;
     LmNewsFeed& row = *m_rows[index];
-    if (!row.isPost)
+    if (!row.isPost) {
         drawHeader(*cell, row);
+        return cell;
+    }
+    LmAvatar* author = nullptr;
+    LmMessage* message = nullptr;
+    // A post whose character or message went missing (a content error) is an empty row.
+    if (postOfRow(index, author, message))
+        WallPostCell::draw(*cell, row, *message, *author, m_viewer);
     return cell;
+}
+
+bool ProfileScene::postOfRow(int row, LmNewsFeed*& post, LmAvatar*& avatar, LmMessage*& message) const
+{
+    post = row >= 0 && static_cast<size_t>(row) < m_postRows ? m_rows[static_cast<size_t>(row)].get() : nullptr;
+    return postOfRow(static_cast<size_t>(row), avatar, message);
+}
+
+int ProfileScene::requestIndexOfRow(int row) const
+{
+    return row >= 0 ? feedIndexOfRow(static_cast<size_t>(row)) : -1;
+}
+
+std::string ProfileScene::hintAidOfPost(const LmNewsFeed&) const
+{
+    return _personalId_;
+}
+
+bool ProfileScene::postOfRow(size_t row, LmAvatar*& author, LmMessage*& message) const
+{
+    author = nullptr;
+    message = nullptr;
+    if (row >= m_postRows)
+        return false;
+    author = LmSenario::getInstance()->getAvatar(m_rows[row]->aid);
+    message = author ? author->getMessage(m_rows[row]->idx) : nullptr;
+    return message != nullptr;
+}
+
+void ProfileScene::scrollViewDidScroll(ScrollView& view)
+{
+    if (m_scrollBar)
+        m_scrollBar->refresh(view);
 }
 
 RefPtr<Sprite> ProfileScene::createProfileBg(const std::string& image)
@@ -310,14 +365,44 @@ void ProfileScene::drawHeader(TableViewCell& cell, LmNewsFeed& header)
 
 void ProfileScene::tableCellTouched(TableView&, TableViewCell& cell, const CellTouch& touch)
 {
-    if (isBusy() || isTouchLocked() || m_ownProfile)
+    if (m_panels.takeClosingTouch())
+        return;
+    if (isBusy() || isTouchLocked() || m_ownProfile || m_panels.isOpen())
         return;
     const size_t index = cell.index();
     if (index >= m_rows.size())
         return;
     RefPtr<LmNewsFeed> row = m_rows[index];
-    if (!row->isPost)
+    if (row->isPost)
+        touchPost(index, *row, touch.inCell);
+    else
         touchHeader(*row, touch.inCell);
+}
+
+void ProfileScene::touchPost(size_t row, LmNewsFeed& post, Vec2 inCell)
+{
+    LmAvatar* author = nullptr;
+    LmMessage* message = nullptr;
+    if (!postOfRow(row, author, message))
+        return;
+    const LmNewsFeed::LayoutScratch& areas = post.layoutScratch();
+    if (!areas.rect.isEmpty() && areas.rect.containsPoint(inCell)) {
+        openPhoto(std::string(message->photo), message->labelno, std::string(message->sharetext));
+        return;
+    }
+    if (WallPostCell::isAnswerable(post, *message) && !areas.buttons[0].isEmpty() && areas.buttons[0].containsPoint(inCell)) {
+        pushBtnComment(static_cast<int>(row));
+        return;
+    }
+    for (size_t i = 0; i < WallPostCell::kIconAreaCount; ++i) {
+        if (!areas.texts[i].empty() && areas.rects[i].containsPoint(inCell)) {
+            _personalId_ = areas.texts[i];
+            _prevscene_ = static_cast<int>(SceneIndexType::FriendList);
+            makeTransitionProfileScene(TransitionStyle::kFromRight);
+            setBusy(true);
+            return;
+        }
+    }
 }
 
 void ProfileScene::touchHeader(LmNewsFeed& header, Vec2 inCell)
@@ -336,7 +421,7 @@ void ProfileScene::openPhoto(const std::string& photo, int labelNumber, const st
 
 bool ProfileScene::onTouchBegan(Touch& touch)
 {
-    if (isTouchLocked())
+    if (isTouchLocked() || m_panels.isEditing())
         return false;
     const Vec2 point = convertToNodeSpace(touch.location);
     if (m_backArea.containsPoint(point)) {
@@ -348,6 +433,8 @@ bool ProfileScene::onTouchBegan(Touch& touch)
             makeTransitionFriendListScene(TransitionStyle::kFromLeft);
         return true;
     }
+    if (std::optional<bool> claimed = m_panels.touchBegan(point))
+        return *claimed;
     return touchesBegan(point);
 }
 
@@ -370,6 +457,7 @@ void ProfileScene::reloadTableView()
 {
     BaseScene::reloadTableView();
     m_renderTime = nowSeconds();
+    takeViewer();
     if (!m_table)
         return;
     Vec2 offset = m_table->contentOffset();
@@ -381,6 +469,26 @@ void ProfileScene::reloadTableView()
 void ProfileScene::onHeaderTap()
 {
     scrollToTop(m_table.get());
+}
+
+void ProfileScene::onReplyFocus()
+{
+    m_panels.onReplyFocus();
+}
+
+void ProfileScene::onHintUpdate()
+{
+    m_panels.onHintUpdate();
+}
+
+void ProfileScene::onHintCancel()
+{
+    m_panels.onHintCancel();
+}
+
+void ProfileScene::onGossipNext(LmAvatar*, LmMessage*, int choice)
+{
+    m_panels.onGossipNext(choice);
 }
 
 void ProfileScene::onAlertSelected(int tag, int button)

@@ -271,11 +271,13 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
     name->setAnchorPoint(Vec2(0, 0));
     name->setPosition(left + 128, u + 66);
     cell.addChild(name, 2, kNameTag);
-    auto age = Label::create(ageText(post.posttime, viewer.buildTime), kTextFont, kAgeFontSize);
-    age->setColor(kAgeColor);
-    age->setAnchorPoint(Vec2(0, 0));
-    age->setPosition(left + 128, u + 30);
-    cell.addChild(age, 2, kAgeTag);
+    if (viewer.age == PostAge::Shown) {
+        auto age = Label::create(ageText(post.posttime, viewer.buildTime), kTextFont, kAgeFontSize);
+        age->setColor(kAgeColor);
+        age->setAnchorPoint(Vec2(0, 0));
+        age->setPosition(left + 128, u + 30);
+        cell.addChild(age, 2, kAgeTag);
+    }
 
     std::string iconName(message.d_icon.empty() ? std::string_view(avatar.proficon) : message.d_icon);
     if (auto icon = iconSprite(iconName)) {

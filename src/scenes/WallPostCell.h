@@ -33,6 +33,9 @@ public:
     static constexpr float kPortraitWidth = 300;
     static constexpr float kLandscapeWidth = 450;
 
+    // The wall says how old each post is; the profile lists the posts without.
+    enum class PostAge { Shown, Hidden };
+
     // What the cell is drawn for: the moment crowd comments are released against, the screen's
     // layout values and the player as a commenter.
     struct Viewer {
@@ -44,6 +47,7 @@ public:
         // The full name, as texts and heights replace "{player_name}" with it.
         std::string playerFullName;
         std::string playerIcon;
+        PostAge age = PostAge::Shown;
     };
     static Viewer viewerNow(int32_t buildTime, float verticalScale);
 

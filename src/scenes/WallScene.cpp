@@ -82,19 +82,12 @@ WallScene::~WallScene()
         m_table->setDataSource(nullptr);
         m_table->setTableDelegate(nullptr);
     }
-    if (m_textBox)
-        m_textBox->setDelegate(nullptr);
 }
 
 bool WallScene::init()
 {
     m_buildTime = nowSeconds();
-    m_editing = false;
-    m_hintChooserShown = false;
-    m_panelOpen = false;
-    m_optionChosen = false;
-    m_sending = false;
-    m_textValid = false;
+    m_panels.reset();
     _feedNum_ = 0;
     BaseScene::init();
     m_bannerCounter = 0;
@@ -131,8 +124,6 @@ bool WallScene::init()
     if (_wallpage_ != 0)
         m_table->setContentOffset(Vec2(0, -(m_table->containerSize().height - _wallScrollOffset_)));
 
-    m_panelOpen = false;
-    m_optionChosen = false;
     setTouchEnabled(true);
     scheduleUpdate();
 
@@ -350,11 +341,9 @@ void WallScene::drawBanner(TableViewCell& cell, size_t index)
 
 void WallScene::tableCellTouched(TableView&, TableViewCell& cell, const CellTouch& touch)
 {
-    if (m_closedPanelByTouch) {
-        m_closedPanelByTouch = false;
+    if (m_panels.takeClosingTouch())
         return;
-    }
-    if (isBusy() || m_panelOpen)
+    if (isBusy() || m_panels.isOpen())
         return;
     const size_t row = cell.index();
     if (row >= _walls_.size())
@@ -494,6 +483,41 @@ void WallScene::onAlertSelected(int tag, int button)
     }
     removeLmDialog();
     LmDialog::sendKPI();
+}
+
+// ---- comment and reply panels
+
+std::string WallScene::hintAidOfPost(const LmNewsFeed& post) const
+{
+    return post.aid;
+}
+
+bool WallScene::onTouchBegan(Touch& touch)
+{
+    const Vec2 point = convertToNodeSpace(touch.location);
+    if (std::optional<bool> claimed = m_panels.touchBegan(point))
+        return *claimed;
+    return touchesBegan(point);
+}
+
+void WallScene::onReplyFocus()
+{
+    m_panels.onReplyFocus();
+}
+
+void WallScene::onHintUpdate()
+{
+    m_panels.onHintUpdate();
+}
+
+void WallScene::onHintCancel()
+{
+    m_panels.onHintCancel();
+}
+
+void WallScene::onGossipNext(LmAvatar*, LmMessage*, int choice)
+{
+    m_panels.onGossipNext(choice);
 }
 
 } // namespace qh

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "engine/ScreenRouter.h"
-#include "platform/stage/EditBox.h"
 #include "platform/stage/MenuItem.h"
 #include "platform/stage/TableView.h"
 #include "scenes/BaseScene.h"
+#include "scenes/PostPanels.h"
 #include "scenes/WallPostCell.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qh {
@@ -23,21 +24,21 @@ class ScrollBarView;
 // Pulling the list down past its top rebuilds it. The comment button opens the hint chooser (while
 // hints remain), then the option panel or the answer panel; what the player sends is posted to
 // the story's mailbox, and the story rebuilds the wall once it has carried it out.
-class WallScene final : public BaseScene, public TableViewDataSource, public TableViewDelegate, public EditBoxDelegate {
+class WallScene final : public BaseScene, public TableViewDataSource, public TableViewDelegate, private PostPanelsHost {
 public:
     static constexpr int kTag = ScreenRouter::TagWall;
     static constexpr int kPostsPerPage = 10;
     static constexpr int kInPlaySlot = 999;
-    static constexpr int kTextBoxTag = 47;
-    static constexpr int kPanelTagBase = 46;
-    static constexpr int kChosenLabelTag = 21;
-    static constexpr int kSendMenuTag = 22;
+    static constexpr int kTextBoxTag = PostPanels::kTextBoxTag;
+    static constexpr int kPanelTagBase = PostPanels::kPanelTagBase;
+    static constexpr int kChosenLabelTag = PostPanels::kChosenLabelTag;
+    static constexpr int kSendMenuTag = PostPanels::kSendMenuTag;
     static constexpr int kLoadMoreRowCode = 0;
     static constexpr float kPseudoRowWidth = 596;
     static constexpr float kPseudoRowHeight = 188;
-    static constexpr int kAnswerLength = 40;
-    static constexpr int kNumericAnswerLength = 4;
-    static constexpr float kPanelSlide = 0.2f;
+    static constexpr int kAnswerLength = PostPanels::kAnswerLength;
+    static constexpr int kNumericAnswerLength = PostPanels::kNumericAnswerLength;
+    static constexpr float kPanelSlide = PostPanels::kPanelSlide;
     static constexpr const char* kEmptyText = "There are no new posts.";
     static constexpr const char* kLoadMoreText = "Load more Feeds";
 
@@ -68,11 +69,11 @@ public:
     void keepTableScrollOffset();
 
     // ---- comment and reply panels
-    void pushBtnComment(int row);
-    void reply(MenuItem& sender);
-    void submitComment(MenuItem& sender);
-    void submitInputComment(MenuItem& sender);
-    void openKeyboard();
+    void pushBtnComment(int row) { m_panels.pushBtnComment(row); }
+    void reply(MenuItem& sender) { m_panels.reply(sender); }
+    void submitComment(MenuItem& sender) { m_panels.submitComment(sender); }
+    void submitInputComment(MenuItem& sender) { m_panels.submitInputComment(sender); }
+    void openKeyboard() { m_panels.openKeyboard(); }
 
     // ---- table
     size_t numberOfCells(TableView& table) override;
@@ -80,11 +81,6 @@ public:
     RefPtr<TableViewCell> cellAtIndex(TableView& table, size_t index) override;
     void tableCellTouched(TableView& table, TableViewCell& cell, const CellTouch& touch) override;
     void scrollViewDidScroll(ScrollView& view) override;
-
-    // ---- text box
-    void editingBegan(EditBox& box) override;
-    void editingEnded(EditBox& box) override;
-    void returnPressed(EditBox& box) override;
 
     bool onTouchBegan(Touch& touch) override;
     // Per frame: the tutorial arrow and the pull check.
@@ -100,16 +96,16 @@ public:
     size_t bannerCounter() const { return m_bannerCounter; }
     int32_t buildTime() const { return m_buildTime; }
     int pullThreshold() const { return m_pullThreshold; }
-    bool isPanelOpen() const { return m_panelOpen; }
-    bool isEditing() const { return m_editing; }
-    bool isSending() const { return m_sending; }
-    bool isTextValid() const { return m_textValid; }
-    bool hintChooserShown() const { return m_hintChooserShown; }
-    int currentRow() const { return m_currentRow; }
-    int panelTag() const { return m_panelTag; }
-    EditBox* textBox() const { return m_textBox.get(); }
+    bool isPanelOpen() const { return m_panels.isOpen(); }
+    bool isEditing() const { return m_panels.isEditing(); }
+    bool isSending() const { return m_panels.isSending(); }
+    bool isTextValid() const { return m_panels.isTextValid(); }
+    bool hintChooserShown() const { return m_panels.hintChooserShown(); }
+    int currentRow() const { return m_panels.currentRow(); }
+    int panelTag() const { return m_panels.panelTag(); }
+    EditBox* textBox() const { return m_panels.textBox(); }
     // The option or answer panel on screen, or null.
-    Layer* panel() const { return m_panel.get(); }
+    Layer* panel() const { return m_panels.panel(); }
     LmInPlayLayer* inPlayBanner() const { return m_inPlay.get(); }
 
 private:
@@ -122,14 +118,14 @@ private:
     void touchPost(size_t row, LmNewsFeed& post, Vec2 inCell);
     void touchBanner(size_t row);
     void openProfile(const std::string& aid);
-    void closePanel();
-    void openOptionPanel(LmNewsFeed& post, const LmMessage& message);
-    void openAnswerPanel(const LmMessage& message);
-    RefPtr<Layer> slideInPanel(float height, RefPtr<Node>* bar);
-    RefPtr<MenuItem> sendButton(MenuItem::Callback callback);
     // The post of a row of _walls_, with its character and message; false for pseudo rows and
     // posts whose character or message is missing.
-    bool postOfRow(int row, LmNewsFeed*& post, LmAvatar*& avatar, LmMessage*& message) const;
+    bool postOfRow(int row, LmNewsFeed*& post, LmAvatar*& avatar, LmMessage*& message) const override;
+    // Requests name a wall post by its row.
+    int requestIndexOfRow(int row) const override { return row; }
+    std::string hintAidOfPost(const LmNewsFeed& post) const override;
+    void panelClosed() override { reloadTableView(); }
+    TableView* panelTable() const override { return m_table.get(); }
 
     int32_t m_buildTime = 0;
     // The build time and the player as the cells show them, taken at each build and reload.
@@ -144,20 +140,7 @@ private:
     size_t m_bannerCounter = 0;
     std::vector<int> m_rowSlots;
 
-    // Panels.
-    bool m_panelOpen = false;
-    int m_currentRow = 0;
-    int m_panelTag = kPanelTagBase;
-    bool m_hintChooserShown = false;
-    bool m_optionChosen = false;
-    int m_answerRow = 0;
-    int m_answerOption = 0;
-    bool m_textValid = false;
-    bool m_editing = false;
-    bool m_sending = false;
-    bool m_closedPanelByTouch = false;
-    RefPtr<Layer> m_panel;
-    RefPtr<EditBox> m_textBox;
+    PostPanels m_panels { *this, *this, PostPanels::Settings {} };
 };
 
 } // namespace qh

@@ -130,7 +130,10 @@ TEST_F(ListScenesTest, NoticeTapsLeadToTheProfileTheChatOrNowhere)
             EXPECT_EQ(_prevscene_, int(SceneIndexType::News));
             EXPECT_EQ(_personalId_, "june");
         }
-        EXPECT_EQ(_isProfileUpdate_, c.type == LmNotification::TypeWall);
+        // A post notice sets it and the profile takes it (ProfileSceneTest); nothing else sets it.
+        if (c.type != LmNotification::TypeWall) {
+            EXPECT_FALSE(_isProfileUpdate_);
+        }
     }
 }
 

@@ -116,15 +116,45 @@ protected:
         t.setContentOffset(Vec2(0, offset));
         return t.cellAtIndex(row).get();
     }
-    // Taps a point given in the row's cell coordinates (y up from its bottom).
+    // Taps a point given in the row's cell coordinates (y up from its bottom), scrolled into the
+    // middle of the view as far as the list allows.
     void tapInRow(size_t row, Vec2 inCell)
     {
-        TableViewCell* cell = showRow(row);
+        TableView& t = table();
+        const float y = t.cellRect(row).minY() + inCell.y;
+        t.setContentOffset(Vec2(0, std::clamp(t.viewSize().height / 2 - y, t.minContainerOffset().y, t.maxContainerOffset().y)));
+        TableViewCell* cell = t.cellAtIndex(row).get();
         ASSERT_NE(cell, nullptr);
         Vec2 world = cell->convertToWorldSpace(inCell);
         tapAt(world.x, 960 - world.y);
     }
     size_t headerRow() { return profile().rows().size() - 1; }
+    // The profile row of the character's message idx, or -1.
+    int rowOf(const std::string& aid, int idx)
+    {
+        const auto& rows = profile().rows();
+        for (size_t i = 0; i < profile().postRowCount(); ++i) {
+            if (rows[i]->aid == aid && rows[i]->idx == idx)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    static LmNewsFeed& postOf(const std::string& aid, int idx)
+    {
+        for (const auto& post : _newsfeeds_) {
+            if (post->aid == aid && post->idx == idx)
+                return *post;
+        }
+        throw std::runtime_error("no post " + aid + ":" + std::to_string(idx));
+    }
+    void tapCommentButton(const std::string& aid, int idx)
+    {
+        const int row = rowOf(aid, idx);
+        ASSERT_GE(row, 0);
+        showRow(size_t(row));
+        const Rect button = postOf(aid, idx).layoutScratch().buttons[0];
+        tapInRow(size_t(row), Vec2(button.midX(), button.midY()));
+    }
     // Where the row's top is, in screenshot coordinates.
     float rowTopOnScreen(size_t row)
     {

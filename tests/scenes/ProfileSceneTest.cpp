@@ -3,6 +3,8 @@
 
 #include "ProfileFixture.h"
 
+#include "engine/LmNotification.h"
+#include "platform/stage/EditBox.h"
 #include "platform/stage/Menu.h"
 #include "platform/stage/MenuItem.h"
 #include "scenes/LmDialog.h"
@@ -10,6 +12,7 @@
 #include "scenes/NewsScene.h"
 #include "scenes/PersonalScene.h"
 #include "scenes/PhotoLayer.h"
+#include "scenes/WallPostCell.h"
 
 namespace qh::test {
 namespace {
@@ -24,6 +27,12 @@ PhotoLayer* photoViewer(Node& screen)
     }
     return nullptr;
 }
+
+// Screenshot coordinates of the panels' Send buttons and the hint chooser's rows.
+constexpr float kSendX = 568;
+constexpr float kAnswerSendY = 960 - 476;
+constexpr float kOptionSendY = 960 - 372;
+constexpr float kHintPleaseY = 960 - 50;
 
 TEST_F(ProfileSceneTest, ThePlayersOwnProfileShowsOnlyTheHeaderAndIgnoresTaps)
 {
@@ -90,8 +99,7 @@ TEST_F(ProfileSceneTest, MessageOpensTheChatOrTheMessageListWithoutPrivateMessag
         ASSERT_NE(header, nullptr);
         Node* button = header->childByTag(ProfileScene::kMessageMenuTag).get();
         ASSERT_NE(button, nullptr);
-        Vec2 world = button->convertToWorldSpace(Vec2(0, 0));
-        tapAt(world.x, 960 - world.y);
+        tapInRow(headerRow(), button->position());
         stepSeconds(0.3f);
         if (hasMessages) {
             EXPECT_EQ(sceneTag(), PersonalScene::kTag);
@@ -277,6 +285,249 @@ TEST_F(ProfileSceneTest, AShareEndClosesTheViewersAndTheScreensShareDialogs)
     EXPECT_EQ(inViewer->parent(), nullptr);
     EXPECT_EQ(onScreen->parent(), nullptr);
     EXPECT_EQ(viewer->parent(), &shown) << "the viewer itself stays";
+}
+
+// mira's riddle (message 0) among her plain posts 3 to 8; noor's post 0 comes between them on
+// the wall, so a post's wall index is not its profile row.
+constexpr const char* kRiddle = R"({"idx":0,"wall":1,"message":"What lights the harbour at night?","photo":"lake_night.png",
+    "labelno":7,"sharetext":"The harbour riddle","dinput":["lantern"],"dinputnum":2,"dilabel":"right","dilabel2":"wrong",
+    "dintime":30%s},
+    {"idx":1,"label":"right","wall":1,"message":"Yes! The lantern.","wait":100000},
+    {"idx":2,"label":"wrong","wall":1,"message":"It was the lantern.","wait":100000},)";
+
+class ProfilePanelsTest : public ProfileFixture {
+protected:
+    // mira's riddle with extra members, her plain posts 3 to 8, and noor's post between them.
+    LmSenario& riddleStory(const std::string& extra = "")
+    {
+        char riddle[2048];
+        std::snprintf(riddle, sizeof riddle, kRiddle, extra.c_str());
+        LmSenario& story = storyWith(array(riddle + plainPosts(6, 3)), R"([{"idx":0,"wall":1,"wait":100000,"message":"noor's"}])");
+        deliver(story, "noor", { 0 });
+        deliver(story, "mira", { 0, 3, 4, 5, 6, 7, 8 });
+        return story;
+    }
+    const LmSenario::UpdateRequest& request() { return LmSenario::getInstance()->updateRequest(); }
+    int feedIndexOf(const std::string& aid, int idx)
+    {
+        for (size_t i = 0; i < _newsfeeds_.size(); ++i) {
+            if (_newsfeeds_[i]->aid == aid && _newsfeeds_[i]->idx == idx)
+                return int(i);
+        }
+        return -1;
+    }
+    // The request the driver carries out within a second, and the profile built anew.
+    ProfileScene& letTheDriverRun(ProfileScene& before)
+    {
+        EXPECT_TRUE(LmSenario::getInstance()->isUpdateRequested());
+        stepSeconds(1.1f);
+        EXPECT_NE(screen<ProfileScene>(), &before) << "the profile was built anew";
+        return profile();
+    }
+    void typeAndReturn(const std::string& text)
+    {
+        Director::instance().textInput(text);
+        Director::instance().keyDown(Key::Return, KeyModifier::None);
+        step(1);
+    }
+};
+
+TEST_F(ProfilePanelsTest, PostRowsShowTheCardsAndTheirCommentsWithoutAges)
+{
+    LmSenario& story = riddleStory(R"(,"gaya":[["Hilda Marsh","Morning, {player_name}!",0,0,1],["noor","Lovely photo.",0,0]])");
+    clock.advance(60);
+    story.getCellHeightSize(*story.getAvatar("mira")->getMessage(0), postOf("mira", 0)); // released by now
+    ProfileScene& shown = openProfile("mira");
+    const int row = rowOf("mira", 0);
+    TableViewCell* cell = showRow(size_t(row));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(labelsContaining(*cell, "What lights the harbour").empty());
+    EXPECT_FALSE(labelsContaining(*cell, "Morning, Robin!").empty());
+    EXPECT_FALSE(labelsContaining(*cell, "noor Name").empty()) << "a character comments with its name";
+    EXPECT_EQ(cell->childByTag(WallPostCell::kAgeTag), nullptr) << "the profile lists posts without their age";
+    EXPECT_NE(cell->childByTag(WallPostCell::kPhotoTag), nullptr);
+    const Rect card = cell->childByTag(WallPostCell::kCardTag)->boundingBox();
+    EXPECT_LE(card.maxY(), shown.rows()[size_t(row)]->cellSize().height) << "the card fits its row";
+}
+
+TEST_F(ProfilePanelsTest, PhotoAndIconTapsOpenTheViewerOrThatCharactersProfile)
+{
+    LmSenario& story = riddleStory(R"(,"gaya":[["Hilda Marsh","Morning!",0,0,1],["noor","Lovely photo.",0,0]])");
+    clock.advance(60);
+    story.getCellHeightSize(*story.getAvatar("mira")->getMessage(0), postOf("mira", 0));
+    ProfileScene& shown = openProfile("mira");
+    const size_t row = size_t(rowOf("mira", 0));
+    showRow(row);
+    LmNewsFeed::LayoutScratch& areas = postOf("mira", 0).layoutScratch();
+    tapInRow(row, Vec2(areas.rect.midX(), areas.rect.midY()));
+    PhotoLayer* viewer = photoViewer(shown);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->photo(), "lake_night.png");
+    EXPECT_TRUE(viewer->hasShareButton());
+    viewer->removeFromParent();
+
+    // The crowd commenter without a character has no target; noor has.
+    auto iconOf = [&](const std::string& target) {
+        for (size_t i = 0; i < WallPostCell::kIconAreaCount; ++i) {
+            if (areas.texts[i] == target)
+                return areas.rects[i];
+        }
+        return Rect();
+    };
+    const Rect noor = iconOf("noor");
+    ASSERT_FALSE(noor.isEmpty());
+    tapInRow(row, Vec2(noor.midX(), noor.midY()));
+    stepSeconds(0.3f);
+    ASSERT_NE(screen<ProfileScene>(), &shown);
+    EXPECT_EQ(profile().owner()->scenario, "noor");
+    EXPECT_EQ(_prevscene_, int(SceneIndexType::FriendList));
+}
+
+TEST_F(ProfilePanelsTest, TheAnswerPanelGivesTheGeneralKeyboardWithFourCharactersForAFourDigitAnswer)
+{
+    struct Case {
+        int dinputcon;
+        size_t kept;
+    };
+    for (Case c : { Case { 3, 4 }, Case { 0, 40 }, Case { 1, 40 }, Case { 2, 40 } }) {
+        SCOPED_TRACE(c.dinputcon);
+        TearDown();
+        SetUp();
+        riddleStory(",\"dinputcon\":" + std::to_string(c.dinputcon));
+        openProfile("mira");
+        tapCommentButton("mira", 0);
+        stepSeconds(0.3f);
+        EditBox* box = profile().panels().textBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->inputMode(), EditBoxInputMode::SingleLine);
+        Director::instance().textInput(std::string(45, '7'));
+        EXPECT_EQ(box->text().size(), c.kept);
+    }
+}
+
+TEST_F(ProfilePanelsTest, TapsAreIgnoredUntilTheKeyboardOpens)
+{
+    riddleStory();
+    ProfileScene& shown = openProfile("mira");
+    tapCommentButton("mira", 0);
+    ASSERT_TRUE(shown.panels().isOpen());
+    ASSERT_TRUE(shown.isTouchLocked());
+    ASSERT_FALSE(shown.panels().isEditing());
+    const Vec2 offset = table().contentOffset();
+
+    tapAt(320, 300); // above the panel, on the list
+    tapAt(64, 960 - 86); // Back
+    tapAt(200, 960 - 40); // the friends tab
+    step(2);
+    EXPECT_EQ(screen<ProfileScene>(), &shown);
+    EXPECT_FALSE(shown.tabGuard());
+    EXPECT_TRUE(shown.panels().isOpen()) << "not closed by the touch above it";
+    EXPECT_EQ(table().contentOffset(), offset);
+
+    stepSeconds(0.2f);
+    EXPECT_FALSE(shown.isTouchLocked());
+    EXPECT_TRUE(shown.panels().isEditing()) << "the keyboard opened";
+    typeAndReturn("lamp");
+    tapAt(320, 300);
+    EXPECT_FALSE(shown.panels().isOpen()) << "now a touch above closes it";
+    EXPECT_EQ(shown.panels().textBox(), nullptr);
+    EXPECT_EQ(shown.childByTag(PostPanels::kTextBoxTag), nullptr);
+    EXPECT_EQ(table().contentOffset(), offset) << "closed in place";
+    EXPECT_EQ(screen<ProfileScene>(), &shown) << "nor was the touch a tap on the row under it";
+}
+
+TEST_F(ProfilePanelsTest, AfterAKeyboardClosedWithoutReturnAndThePanelClosedTheListTakesTapsAgain)
+{
+    riddleStory();
+    ProfileScene& shown = openProfile("mira");
+    tapCommentButton("mira", 0);
+    stepSeconds(0.3f);
+    ASSERT_TRUE(shown.panels().isEditing());
+    EXPECT_FALSE(table().isTouchEnabled());
+    Director::instance().keyDown(Key::Escape, KeyModifier::None);
+    step(1);
+    ASSERT_FALSE(shown.panels().isEditing());
+    tapAt(320, 300);
+    ASSERT_FALSE(shown.panels().isOpen());
+    EXPECT_TRUE(table().isTouchEnabled());
+    tapCommentButton("mira", 0);
+    EXPECT_TRUE(shown.panels().isOpen()) << "the comment button works again";
+}
+
+TEST_F(ProfilePanelsTest, ATypedAnswerIsCarriedOutByTheDriverAndTheNewProfileShowsIt)
+{
+    riddleStory();
+    ProfileScene& shown = openProfile("mira");
+    const int index = feedIndexOf("mira", 0);
+    ASSERT_NE(index, rowOf("mira", 0)) << "the fixture keeps the wall index apart from the row";
+    tapCommentButton("mira", 0);
+    stepSeconds(0.3f);
+    typeAndReturn("  Lantern ");
+    tapAt(kSendX, kAnswerSendY);
+    ASSERT_TRUE(shown.panels().isSending());
+    EXPECT_NE(shown.progressLayer(), nullptr);
+    EXPECT_EQ(request().requestScene, SceneIndexType::Profile);
+    EXPECT_EQ(request().requestIndex, index);
+    EXPECT_EQ(request().requestText, "Lantern");
+
+    ProfileScene& rebuilt = letTheDriverRun(shown);
+    EXPECT_EQ(postOf("mira", 0).inputs, (std::vector<std::string> { "Lantern" }));
+    EXPECT_TRUE(postOf("mira", 0).isAnswered);
+    EXPECT_FALSE(_isProfileUpdate_);
+    const size_t header = rebuilt.rows().size() - 1;
+    EXPECT_NEAR(rowTopOnScreen(header - 1), viewTopOnScreen(), 0.5f) << "scrolled past the header";
+    TableViewCell* cell = table().cellAtIndex(header - 1).get();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(labelsContaining(*cell, "Lantern").empty()) << "the answer is the newest post's comment";
+    EXPECT_FALSE(labelsContaining(*cell, "What lights the harbour").empty());
+}
+
+TEST_F(ProfilePanelsTest, AChosenOptionIsSentWithTheWallIndexAndShownAsThePlayersComment)
+{
+    LmSenario& story = storyWith(array(R"({"idx":0,"wall":1,"message":"Coffee or tea?","select":[
+        {"reply":"Coffee for {player_name}","disprep":"Coffee, always."},{"reply":"Tea","disprep":"Tea, please."}]},)"
+                                       + plainPosts(2, 1)),
+        R"([{"idx":0,"wall":1,"wait":100000,"message":"noor's"}])");
+    deliver(story, "noor", { 0 });
+    deliver(story, "mira", { 0, 1, 2 });
+    ProfileScene& shown = openProfile("mira");
+    tapCommentButton("mira", 0);
+    stepSeconds(0.3f);
+    ASSERT_NE(shown.panels().panel(), nullptr);
+    EXPECT_EQ(shown.panels().textBox(), nullptr) << "an option panel";
+    EXPECT_FALSE(shown.isTouchLocked());
+    tapAt(320, 960 - 162); // option 1
+    EXPECT_TRUE(showsText("Tea"));
+    tapAt(kSendX, kOptionSendY);
+    EXPECT_EQ(request().requestScene, SceneIndexType::Profile);
+    EXPECT_EQ(request().requestOption, 1);
+    EXPECT_EQ(request().requestIndex, feedIndexOf("mira", 0));
+    letTheDriverRun(shown);
+    EXPECT_EQ(postOf("mira", 0).selectIndex, 1);
+    EXPECT_TRUE(showsText("Tea, please."));
+}
+
+TEST_F(ProfilePanelsTest, AHintRequestNamesTheOwnerAndThePostsWallIndex)
+{
+    riddleStory(R"(,"gaya":[["Priya Lind","Look at the tower.",0,101,3]])");
+    ProfileScene& shown = openProfile("mira");
+    tapCommentButton("mira", 0);
+    ASSERT_NE(shown.openPanel(), nullptr) << "the hint chooser first";
+    EXPECT_FALSE(shown.panels().isOpen());
+    stepSeconds(0.3f);
+    tapAt(320, kHintPleaseY);
+    EXPECT_TRUE(request().requestHint);
+    EXPECT_EQ(request().requestScene, SceneIndexType::Profile);
+    EXPECT_EQ(request().requestAid, "mira");
+    EXPECT_EQ(request().requestIndex, feedIndexOf("mira", 0));
+    ProfileScene& rebuilt = letTheDriverRun(shown);
+    EXPECT_EQ(postOf("mira", 0).hintNum, 1);
+    EXPECT_TRUE(showsText("Look at the tower."));
+
+    // All hints taken: the panel opens at once.
+    tapCommentButton("mira", 0);
+    EXPECT_EQ(rebuilt.openPanel(), nullptr);
+    EXPECT_TRUE(rebuilt.panels().isOpen());
 }
 
 } // namespace

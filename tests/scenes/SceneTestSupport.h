@@ -232,6 +232,15 @@ protected:
 
     // Writes the frame for people to look at (not compared).
     void screenshot(const std::string& path) { Director::instance().saveScreenshot(path); }
+    // Where a picture for people goes: QH_SCREENS_OUT (docs/screens/ when the pictures are
+    // made anew) when it is set, else the test's own folder.
+    std::string picture(const std::string& name)
+    {
+        const char* out = std::getenv("QH_SCREENS_OUT");
+        std::string dir = out && *out ? std::string(out) + "/" : root + "/";
+        std::filesystem::create_directories(dir);
+        return dir + name;
+    }
 
     VirtualClock clock { kSceneStart };
     RecordingBridge bridge;

@@ -14,13 +14,6 @@ namespace {
 
 class WallScreenshots : public WallFixture {
 protected:
-    std::string picture(const std::string& name)
-    {
-        const char* out = std::getenv("QH_SCREENS_OUT");
-        std::string dir = out && *out ? std::string(out) + "/" : root + "/";
-        std::filesystem::create_directories(dir);
-        return dir + name;
-    }
     // The sample story an hour into the morning: the town's posts, their comments released.
     LmSenario& sampleMorning()
     {

@@ -1,5 +1,6 @@
 #include "platform/stage/Menu.h"
 
+#include "platform/stage/ScrollView.h"
 #include "platform/stage/Touch.h"
 
 namespace qh {
@@ -30,9 +31,19 @@ RefPtr<MenuItem> Menu::itemAt(Vec2 worldPoint)
     return nullptr;
 }
 
+bool Menu::isClippedAway(Vec2 worldPoint) const
+{
+    for (const Node* node = parent(); node; node = node->parent()) {
+        auto* view = dynamic_cast<const ScrollView*>(node);
+        if (view && view->clipping() == Clipping::On && !view->containsWorldPoint(worldPoint))
+            return true;
+    }
+    return false;
+}
+
 bool Menu::onTouchBegan(Touch& touch)
 {
-    if (!m_enabled || m_touchId >= 0 || !isVisibleOnDisplay())
+    if (!m_enabled || m_touchId >= 0 || !isVisibleOnDisplay() || isClippedAway(touch.location))
         return false;
     m_selectedItem = itemAt(touch.location);
     if (!m_selectedItem)

@@ -8,7 +8,8 @@
 namespace qh {
 
 // Holds menu items and routes taps to them: a touch that begins on an enabled, visible item
-// is claimed and swallowed; the item fires when the touch ends on it. Priority -128.
+// is claimed and swallowed; the item fires when the touch ends on it. Priority -128. Inside a
+// clipping scroll view (a button in a table row) only the part shown in the view takes taps.
 class Menu : public Layer {
 public:
     static constexpr int kDefaultPriority = -128;
@@ -31,6 +32,8 @@ protected:
 
 private:
     RefPtr<MenuItem> itemAt(Vec2 worldPoint);
+    // The point lies outside a clipping scroll view the menu is in.
+    bool isClippedAway(Vec2 worldPoint) const;
 
     bool m_enabled = true;
     RefPtr<MenuItem> m_selectedItem;

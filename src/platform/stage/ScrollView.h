@@ -42,6 +42,7 @@ public:
     void setBounce(Bounce bounce) { m_bounce = bounce; }
     bool bounces() const { return m_bounce == Bounce::On; }
     void setClipping(Clipping clipping) { m_clipping = clipping; }
+    Clipping clipping() const { return m_clipping; }
     // Not retained; the owner outlives the view or clears it.
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
     ScrollViewDelegate* delegate() const { return m_delegate; }

@@ -1,6 +1,7 @@
 #include "StageFixture.h"
 
 #include "platform/stage/Menu.h"
+#include "platform/stage/ScrollView.h"
 
 using namespace qh;
 using namespace qh::test;
@@ -169,6 +170,36 @@ TEST_F(MenuTest, ItemsFireForTapsInsideTheirBoundsOnly)
     }
     director().tap(Vec2(200, 100));
     EXPECT_EQ(fired, std::vector<int> { 4 });
+}
+
+TEST_F(MenuTest, InAClippingScrollViewOnlyTheShownPartTakesTaps)
+{
+    // A 300 x 100 view at (100, 50) whose content holds the item half scrolled out of view.
+    auto view = ScrollView::create(Size(300, 100));
+    view->setPosition(100, 50);
+    view->setContainerSize(Size(300, 400));
+    menu->removeFromParent();
+    menu->setPosition(-100, 0); // the item covers (50, 75) to (150, 125) in the content
+    view->container()->addChild(menu);
+    scene->addChild(view);
+    view->setContentOffset(Vec2(0, 0)); // the item is at (150, 125) to (250, 175); the view's top is 150
+    struct Case {
+        const char* name;
+        Vec2 at;
+        bool fires;
+        Clipping clipping;
+    };
+    const Case cases[] = {
+        { "shown part", { 200, 140 }, true, Clipping::On },
+        { "part above the view", { 200, 160 }, false, Clipping::On },
+        { "part above a view that does not clip", { 200, 160 }, true, Clipping::Off },
+    };
+    for (const Case& c : cases) {
+        fired.clear();
+        view->setClipping(c.clipping);
+        director().tap(c.at);
+        EXPECT_EQ(fired.size(), c.fires ? 1u : 0u) << c.name;
+    }
 }
 
 TEST_F(MenuTest, SelectedImageShowsWhileTheTouchIsOnTheItem)

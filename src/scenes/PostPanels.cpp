@@ -1,7 +1,7 @@
-// The wall's comment and reply panels: the option panel, the answer panel with its text box, the
-// hint chooser's hooks, and the requests they post to the story's mailbox.
+// The comment and reply panels of the wall and the profiles: the option panel, the answer panel
+// with its text box, the hint chooser's hooks, and the requests they post to the story's mailbox.
 
-#include "scenes/WallScene.h"
+#include "scenes/PostPanels.h"
 
 #include "app/AppGlobals.h"
 #include "app/DeviceAccess.h"
@@ -20,11 +20,13 @@
 #include "platform/stage/MoveTo.h"
 #include "platform/stage/NineSliceSprite.h"
 #include "platform/stage/Sprite.h"
-#include "platform/stage/Touch.h"
+#include "platform/stage/TableView.h"
+#include "scenes/BaseScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qh {
 
@@ -32,8 +34,6 @@ namespace {
 
 constexpr Color4B kPanelColor { 100, 112, 98, 255 };
 constexpr Color3B kPressedTint { 200, 200, 200 };
-constexpr float kOptionPanelHeight = 420;
-constexpr float kAnswerPanelHeight = 524;
 constexpr int kPanelZ = 10;
 constexpr int kTextBoxZ = 11;
 constexpr float kOptionRowHeight = 108;
@@ -45,6 +45,8 @@ constexpr float kSliceStretch = 15.0f / 14.0f;
 constexpr const char* kBoldFont = "CourierNewPS-BoldMT";
 constexpr const char* kSending = "Sending";
 constexpr const char* kOpenKeyboardKey = "openKeyboard";
+// Above this height (WIN_CENTER_Y plus it) a touch closes an open panel.
+constexpr float kCloseAbove = 12;
 constexpr Size kTextBoxSize { 442, 64 };
 constexpr float kTextBoxTop = 514;
 constexpr const char* kKeyboardHelp = "Type your answer, press Return when you are done, then tap Send.";
@@ -130,17 +132,40 @@ RefPtr<Node> optionRow(const std::string& text, float centerX, bool pressed)
 
 } // namespace
 
-RefPtr<Layer> WallScene::slideInPanel(float height, RefPtr<Node>* bar)
+PostPanels::PostPanels(BaseScene& screen, PostPanelsHost& host, Settings settings)
+    : m_screen(screen)
+    , m_host(host)
+    , m_settings(settings)
+{
+}
+
+PostPanels::~PostPanels()
+{
+    if (m_textBox)
+        m_textBox->setDelegate(nullptr);
+}
+
+void PostPanels::reset()
+{
+    m_panelOpen = false;
+    m_hintChooserShown = false;
+    m_optionChosen = false;
+    m_textValid = false;
+    m_editing = false;
+    m_sending = false;
+    m_closedByTouch = false;
+}
+
+RefPtr<Layer> PostPanels::slideInPanel(float height, RefPtr<Node>* bar)
 {
     auto panel = ColorLayer::create(kPanelColor, Size(2 * WIN_CENTER_X, height));
     panel->setPosition(0, -height);
     panel->runAction(EaseAction::create(MoveTo::create(kPanelSlide, Vec2(0, 0)), Easing::Out));
-    // Held by reference: with its row in the tag, a panel's tag can equal a fixed tag of the
-    // screen (the text box, the arrow, the tab covers).
     if (m_panel)
         m_panel->removeFromParent();
     m_panel = panel;
-    addChild(panel, kPanelZ, m_panelTag);
+    m_chosenLabel = nullptr;
+    m_screen.addChild(panel, kPanelZ, m_panelTag);
     auto answerBar = cutoutSprite("answer_bar", { 0, 1 }, { 0, height });
     if (answerBar)
         panel->addChild(answerBar, 1);
@@ -149,7 +174,7 @@ RefPtr<Layer> WallScene::slideInPanel(float height, RefPtr<Node>* bar)
     return panel;
 }
 
-RefPtr<MenuItem> WallScene::sendButton(MenuItem::Callback callback)
+RefPtr<MenuItem> PostPanels::sendButton(MenuItem::Callback callback)
 {
     auto look = [] {
         auto layer = Node::create();
@@ -168,7 +193,7 @@ RefPtr<MenuItem> WallScene::sendButton(MenuItem::Callback callback)
     return item;
 }
 
-void WallScene::pushBtnComment(int row)
+void PostPanels::pushBtnComment(int row)
 {
     if (m_panelOpen)
         return;
@@ -176,7 +201,7 @@ void WallScene::pushBtnComment(int row)
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!postOfRow(row, post, avatar, message)) {
+    if (!m_host.postOfRow(row, post, avatar, message)) {
         m_panelOpen = false;
         return;
     }
@@ -185,17 +210,17 @@ void WallScene::pushBtnComment(int row)
     if (message->hintFeedNum() > post->hintNum && !m_hintChooserShown) {
         m_hintChooserShown = true;
         m_panelOpen = false;
-        showHintSelect();
+        m_screen.showHintSelect();
         return;
     }
     m_hintChooserShown = false;
     if (message->hasSelect())
-        openOptionPanel(*post, *message);
+        openOptionPanel(*message);
     else
         openAnswerPanel(*message);
 }
 
-void WallScene::openOptionPanel(LmNewsFeed&, const LmMessage& message)
+void PostPanels::openOptionPanel(const LmMessage& message)
 {
     RefPtr<Node> bar;
     auto panel = slideInPanel(kOptionPanelHeight, &bar);
@@ -228,25 +253,22 @@ void WallScene::openOptionPanel(LmNewsFeed&, const LmMessage& message)
     }
 }
 
-void WallScene::reply(MenuItem& sender)
+void PostPanels::reply(MenuItem& sender)
 {
-    if (m_sending)
+    if (m_sending || !m_panel)
         return;
-    Node* menu = sender.parent();
-    Node* panel = menu ? menu->parent() : nullptr;
-    if (!panel)
-        return;
-    const int row = panel->tag() - kPanelTagBase;
+    const int row = m_panelTag - kPanelTagBase;
     const int option = sender.tag();
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!postOfRow(row, post, avatar, message) || !message->select || option < 0 || static_cast<size_t>(option) >= message->select->size())
+    if (!m_host.postOfRow(row, post, avatar, message) || !message->select || option < 0
+        || static_cast<size_t>(option) >= message->select->size())
         return;
 
     auto send = sendButton([this](MenuItem& button) { submitComment(button); });
     send->setTag(row);
-    panel->addChild(menuAt(send, Vec2(2 * WIN_CENTER_X - 144, kOptionPanelHeight), row));
+    m_panel->addChild(menuAt(send, Vec2(2 * WIN_CENTER_X - 144, kOptionPanelHeight), row));
 
     std::string text((*message->select)[static_cast<size_t>(option)]->reply);
     replacePlayerName(text, SocialAccountManager::getSocialName());
@@ -254,47 +276,42 @@ void WallScene::reply(MenuItem& sender)
         utf8_substr(text, kChosenCharacters);
         text += "…";
     }
-    // The Send menus carry the row as their tag, which may be the label's tag too.
-    Label* chosen = nullptr;
-    for (const auto& child : panel->children()) {
-        if (child->tag() == kChosenLabelTag && !chosen)
-            chosen = dynamic_cast<Label*>(child.get());
-    }
-    if (chosen) {
-        chosen->setString(text);
+    // Held by reference: the Send menus carry the row as their tag, which may be the label's.
+    if (m_chosenLabel) {
+        m_chosenLabel->setString(text);
     } else {
-        auto label = Label::create(text, kBoldFont, 28);
-        label->setColor(Color3B::black());
-        label->setAnchorPoint(Vec2(0, 0));
-        label->setPosition(70, 354);
-        panel->addChild(label, 3, kChosenLabelTag);
+        m_chosenLabel = Label::create(text, kBoldFont, 28);
+        m_chosenLabel->setColor(Color3B::black());
+        m_chosenLabel->setAnchorPoint(Vec2(0, 0));
+        m_chosenLabel->setPosition(70, 354);
+        m_panel->addChild(m_chosenLabel, 3, kChosenLabelTag);
     }
     m_optionChosen = true;
     m_answerRow = row;
     m_answerOption = option;
 }
 
-void WallScene::submitComment(MenuItem&)
+void PostPanels::submitComment(MenuItem&)
 {
     if (m_sending || !m_optionChosen)
         return;
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!postOfRow(m_answerRow, post, avatar, message) || !message->select
+    if (!m_host.postOfRow(m_answerRow, post, avatar, message) || !message->select
         || static_cast<size_t>(m_answerOption) >= message->select->size())
         return;
     m_sending = true;
-    sendAnalyticsSelect(message, (*message->select)[static_cast<size_t>(m_answerOption)].get(), avatar);
-    showProgress(kSending, ProgressLayer::Corner);
-    LmSenario::getInstance()->updateRequestCommentSelect(SceneIndexType::Wall, m_answerOption, avatar->scenario, m_answerRow);
+    m_screen.sendAnalyticsSelect(message, (*message->select)[static_cast<size_t>(m_answerOption)].get(), avatar);
+    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, m_answerOption, avatar->scenario, m_host.requestIndexOfRow(m_answerRow));
 }
 
-void WallScene::openAnswerPanel(const LmMessage& message)
+void PostPanels::openAnswerPanel(const LmMessage& message)
 {
-    setTouchEnabled(false);
-    if (m_table)
-        m_table->setTouchEnabled(false);
+    m_screen.setTouchEnabled(false);
+    if (TableView* table = m_host.panelTable())
+        table->setTouchEnabled(false);
     auto panel = slideInPanel(kAnswerPanelHeight, nullptr);
     m_textValid = false;
     auto send = sendButton([this](MenuItem& button) { submitInputComment(button); });
@@ -309,152 +326,169 @@ void WallScene::openAnswerPanel(const LmMessage& message)
     panel->addChild(help, 1);
 
     auto base = NineSliceSprite::create("img_textbase.png", kTextBaseRect, kTextBaseInsets);
-    if (m_textBox)
-        m_textBox->removeFromParent();
+    dropTextBox();
     m_textBox = EditBox::create(kTextBoxSize, base);
     m_textBox->setAnchorPoint(Vec2(0, 1));
     m_textBox->setReturnType(EditBoxReturnType::Done);
     m_textBox->setFontColor(Color3B::black());
     m_textBox->setDelegate(this);
-    m_textBox->setMaxLength(kAnswerLength);
-    switch (message.dinputcon) {
-    case 1:
-        m_textBox->setInputMode(EditBoxInputMode::Decimal);
-        break;
-    case 2:
-        m_textBox->setInputMode(EditBoxInputMode::EmailAddress);
-        break;
-    case 3:
-        m_textBox->setInputMode(EditBoxInputMode::Decimal);
-        m_textBox->setMaxLength(kNumericAnswerLength);
-        break;
-    default:
-        m_textBox->setInputMode(EditBoxInputMode::SingleLine);
-        break;
+    m_textBox->setMaxLength(message.dinputcon == 3 ? kNumericAnswerLength : kAnswerLength);
+    EditBoxInputMode mode = EditBoxInputMode::SingleLine;
+    if (m_settings.keyboard == Keyboard::ByAnswerKind) {
+        switch (message.dinputcon) {
+        case 1:
+        case 3:
+            mode = EditBoxInputMode::Decimal;
+            break;
+        case 2:
+            mode = EditBoxInputMode::EmailAddress;
+            break;
+        default:
+            break;
+        }
     }
+    m_textBox->setInputMode(mode);
     m_textBox->setPosition(51, 0);
     m_textBox->runAction(EaseAction::create(MoveTo::create(kPanelSlide, Vec2(51, kTextBoxTop)), Easing::Out));
-    addChild(m_textBox, kTextBoxZ, kTextBoxTag);
-    scheduleOnce(kOpenKeyboardKey, [this](float) { openKeyboard(); }, kPanelSlide);
+    m_screen.addChild(m_textBox, kTextBoxZ, kTextBoxTag);
+    if (m_settings.lock == TouchLock::UntilKeyboard)
+        m_screen.setTouchLock(true);
+    m_screen.scheduleOnce(kOpenKeyboardKey, [this](float) { openKeyboard(); }, kPanelSlide);
 }
 
-void WallScene::openKeyboard()
+void PostPanels::openKeyboard()
 {
-    if (m_textBox && m_textBox->parent() == this)
+    if (m_settings.lock == TouchLock::UntilKeyboard)
+        m_screen.setTouchLock(false);
+    if (m_textBox && m_textBox->parent() == &m_screen)
         m_textBox->openKeyboard();
 }
 
-void WallScene::editingBegan(EditBox&)
+void PostPanels::editingBegan(EditBox&)
 {
     m_editing = true;
-    setTouchEnabled(true);
+    m_screen.setTouchEnabled(true);
 }
 
-void WallScene::editingEnded(EditBox& box)
+void PostPanels::editingEnded(EditBox& box)
 {
     m_textValid = !box.text().empty() && !isEmoji(box.text());
     m_editing = false;
 }
 
-void WallScene::returnPressed(EditBox& box)
+void PostPanels::returnPressed(EditBox& box)
 {
     editingEnded(box);
-    if (m_table)
-        m_table->setTouchEnabled(true);
+    if (TableView* table = m_host.panelTable())
+        table->setTouchEnabled(true);
 }
 
-void WallScene::submitInputComment(MenuItem&)
+void PostPanels::submitInputComment(MenuItem&)
 {
     if (m_editing || !m_textValid || m_sending || !m_textBox)
         return;
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!postOfRow(m_answerRow, post, avatar, message))
+    if (!m_host.postOfRow(m_answerRow, post, avatar, message))
         return;
     const std::string text = DeviceAccess::trim(m_textBox->text());
     // Nothing left after trimming: the story would take it for no answer at all and never
-    // rebuild the wall, leaving it waiting behind the overlay.
+    // rebuild the screen, leaving it waiting behind the overlay.
     if (text.empty())
         return;
     m_sending = true;
-    sendAnalyticsNazo(message, avatar, text, std::string(message->photo));
-    showProgress(kSending, ProgressLayer::Corner);
-    LmSenario::getInstance()->updateRequestCommentInput(SceneIndexType::Wall, text, avatar->scenario, m_answerRow);
+    m_screen.sendAnalyticsNazo(message, avatar, text, std::string(message->photo));
+    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    LmSenario::getInstance()->updateRequestCommentInput(m_settings.scene, text, avatar->scenario, m_host.requestIndexOfRow(m_answerRow));
 }
 
-void WallScene::closePanel()
+void PostPanels::dropTextBox()
+{
+    if (m_textBox) {
+        m_textBox->setDelegate(nullptr);
+        m_textBox->removeFromParent();
+    }
+    m_textBox = nullptr;
+}
+
+void PostPanels::closePanel()
 {
     m_panelOpen = false;
     m_optionChosen = false;
     if (m_panel)
         m_panel->removeFromParent();
     m_panel = nullptr;
-    if (m_textBox) {
-        m_textBox->setDelegate(nullptr);
-        m_textBox->removeFromParent();
-    }
-    m_textBox = nullptr;
-    reloadTableView();
+    m_chosenLabel = nullptr;
+    dropTextBox();
+    // The answer panel switched the list's touches off; a keyboard closed without Return
+    // would leave the list frozen until the screen is built anew.
+    if (TableView* table = m_host.panelTable())
+        table->setTouchEnabled(true);
+    m_host.panelClosed();
 }
 
-bool WallScene::onTouchBegan(Touch& touch)
+std::optional<bool> PostPanels::touchBegan(Vec2 point)
 {
     if (m_editing)
         return false;
-    const Vec2 point = convertToNodeSpace(touch.location);
-    if (m_panelOpen) {
-        // The upper part of the screen closes the panel; the rest is the panel's.
-        if (point.y > WIN_CENTER_Y + 12) {
-            // Nor does the list take this touch as a tap on a row.
-            m_closedPanelByTouch = true;
-            closePanel();
-            return true;
-        }
-        return false;
+    if (!m_panelOpen) {
+        m_closedByTouch = false;
+        return std::nullopt;
     }
-    m_closedPanelByTouch = false;
-    return touchesBegan(point);
+    // The upper part of the screen closes the panel; the rest is the panel's.
+    if (point.y > WIN_CENTER_Y + kCloseAbove) {
+        // Nor does the list take this touch as a tap on a row.
+        m_closedByTouch = true;
+        closePanel();
+        return true;
+    }
+    return false;
+}
+
+bool PostPanels::takeClosingTouch()
+{
+    return std::exchange(m_closedByTouch, false);
 }
 
 // ---- hint chooser hooks
 
-void WallScene::onReplyFocus()
+void PostPanels::onReplyFocus()
 {
     m_hintChooserShown = true;
     pushBtnComment(m_currentRow);
 }
 
-void WallScene::onHintUpdate()
+void PostPanels::onHintUpdate()
 {
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!postOfRow(m_currentRow, post, avatar, message))
+    if (!m_host.postOfRow(m_currentRow, post, avatar, message))
         return;
-    showProgress("", ProgressLayer::Corner);
-    LmSenario::getInstance()->updateRequestHint(SceneIndexType::Wall, post->aid, m_currentRow);
+    m_screen.showProgress("", ProgressLayer::Corner);
+    LmSenario::getInstance()->updateRequestHint(m_settings.scene, m_host.hintAidOfPost(*post), m_host.requestIndexOfRow(m_currentRow));
 }
 
-void WallScene::onHintCancel()
+void PostPanels::onHintCancel()
 {
     m_hintChooserShown = false;
 }
 
-void WallScene::onGossipNext(LmAvatar*, LmMessage*, int choice)
+void PostPanels::onGossipNext(int choice)
 {
     if (m_sending)
         return;
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!postOfRow(m_currentRow, post, avatar, message) || !message->select || choice < 0
+    if (!m_host.postOfRow(m_currentRow, post, avatar, message) || !message->select || choice < 0
         || static_cast<size_t>(choice) >= message->select->size())
         return;
     m_sending = true;
-    sendAnalyticsSelect(message, (*message->select)[static_cast<size_t>(choice)].get(), avatar);
-    showProgress(kSending, ProgressLayer::Corner);
-    LmSenario::getInstance()->updateRequestCommentSelect(SceneIndexType::Wall, choice, avatar->scenario, m_currentRow);
+    m_screen.sendAnalyticsSelect(message, (*message->select)[static_cast<size_t>(choice)].get(), avatar);
+    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, choice, avatar->scenario, m_host.requestIndexOfRow(m_currentRow));
 }
 
 } // namespace qh
