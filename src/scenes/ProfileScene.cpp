@@ -440,7 +440,8 @@ bool ProfileScene::onTouchBegan(Touch& touch)
 
 void ProfileScene::replaceMessageListScene()
 {
-    if (isBusy())
+    // The button is on the list: it is ignored whenever the list's rows are.
+    if (isBusy() || isTouchLocked() || m_panels.isOpen())
         return;
     setBusy(true);
     if (!m_owner || m_owner->lastmsgid == -1) {

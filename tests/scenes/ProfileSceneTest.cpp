@@ -418,6 +418,7 @@ TEST_F(ProfilePanelsTest, TapsAreIgnoredUntilTheKeyboardOpens)
     tapAt(320, 300); // above the panel, on the list
     tapAt(64, 960 - 86); // Back
     tapAt(200, 960 - 40); // the friends tab
+    shown.replaceMessageListScene(); // the header's button, were it in view
     step(2);
     EXPECT_EQ(screen<ProfileScene>(), &shown);
     EXPECT_FALSE(shown.tabGuard());
