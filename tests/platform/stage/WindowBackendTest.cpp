@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 #include "StageFixture.h"
+#include "support/XvfbServer.h"
 
 #include "platform/stage/AudioDevice.h"
 #include "platform/stage/ColorLayer.h"
@@ -7,13 +8,6 @@
 #include "platform/stage/backends/SdlWindowBackend.h"
 
 #include <X11/Xlib.h>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace qh;
 using namespace qh::test;
@@ -25,52 +19,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-// An X server of our own on a free display, for the life of the test program.
-class XvfbServer {
-public:
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives a test that crashed
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, STDERR_FILENO);
-            // -noreset: by default the server resets when its last client leaves, and a test that
-            // connects during the reset finds no display.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string display;
-        pollfd waiter { fds[0], POLLIN, 0 };
-        char c;
-        while (poll(&waiter, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            display.push_back(c);
-        close(fds[0]);
-        if (display.empty())
-            return false;
-        setenv("DISPLAY", (":" + display).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        return true;
-    }
-    ~XvfbServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
 XvfbServer& xvfb()
 {
     static XvfbServer server;
