@@ -115,6 +115,24 @@ TEST_F(ChatPanelsTest, SendShowsOnlyForValidText)
     }
 }
 
+TEST_F(ChatPanelsTest, AnAnswerThatTrimsToNothingIsNotSent)
+{
+    // A platform side that answers the trim with nothing: sending "" would leave "Sending" up.
+    bridge.onCall(kSceneBridge, "trim", "(Ljava/lang/String;)Ljava/lang/String;",
+        [](const std::vector<BridgeValue>&) -> BridgeValue { return std::string(); });
+    writeMira(kRiddle);
+    deliver(2);
+    PersonalScene& shown = openChat();
+    openPanel();
+    typeAndReturn("lantern");
+    ASSERT_TRUE(panelSend()->isVisible());
+    tapAt(kSendX, kTypedSendY);
+    EXPECT_FALSE(shown.isSending());
+    EXPECT_EQ(shown.progressLayer(), nullptr);
+    EXPECT_FALSE(panelSend()->isVisible());
+    EXPECT_FALSE(LmSenario::getInstance()->isUpdateRequested() && !LmSenario::getInstance()->updateRequest().requestText.empty());
+}
+
 TEST_F(ChatPanelsTest, ATapAboveThePanelClosesItByRebuildingTheChat)
 {
     writeMira(kRiddle);

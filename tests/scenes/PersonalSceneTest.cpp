@@ -10,6 +10,7 @@
 #include "scenes/ProgressLayer.h"
 #include "scenes/ScrollBarView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qh::test {
@@ -257,6 +258,33 @@ TEST_F(PersonalSceneTest, TheChatMovesTheTutorialOnAtItsSteps)
     _tutorialProgress_ = 11;
     Director::instance().replaceScene(PersonalScene::scene());
     EXPECT_EQ(_tutorialProgress_, kTutorialFinished);
+}
+
+
+TEST_F(PersonalSceneTest, ThePlayersNameInBubblesIsCutAtFifteenCharacters)
+{
+    writeMira(R"([{"idx":0,"message":"Hello {player_name}, points: {event_points}.","end":1}])");
+    deliver(2);
+    _savedataProfile_->setString("player_name", "Alexandrina Featherstonehaugh");
+    openChat();
+    EXPECT_TRUE(showsText("Hello Alexandrina Fea, points: 0.")) << "no ellipsis";
+}
+
+TEST_F(PersonalSceneTest, AChatOfAnUnknownCharacterIsEmptyAndSaysSo)
+{
+    writeMira(R"([{"idx":0,"message":"Hello","end":1}])");
+    deliver(2);
+    show(MessageListScene::scene());
+    _personalId_ = "nobody";
+    screen<BaseScene>()->makeTransitionPersonalScene(TransitionStyle::kPlain);
+    stepSeconds(0.3f);
+    PersonalScene& shown = chat();
+    EXPECT_TRUE(shown.cellParams().empty());
+    EXPECT_FALSE(shown.isBarActive());
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](const std::string& line) { return line.find("no character \"nobody\"") != std::string::npos; }), 1);
+    tapAt(64, 960 - 874);
+    stepSeconds(0.3f);
+    EXPECT_EQ(sceneTag(), MessageListScene::kTag) << "Back still leads out";
 }
 
 } // namespace
