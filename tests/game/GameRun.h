@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,6 +67,32 @@ inline int64_t gameSeconds(const std::string& script)
         }
     }
     return frames * 16667 / 1000000;
+}
+
+// A folder of its own for the runs of one test, with data/ inside; removed afterwards.
+struct GameFolder {
+    GameFolder()
+    {
+        char pattern[] = "/tmp/qh-game-run-XXXXXX";
+        path = ::mkdtemp(pattern);
+        std::filesystem::create_directories(path + "/data");
+    }
+    ~GameFolder() { std::filesystem::remove_all(path); }
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+    std::string path;
+};
+
+// Plays script headless on root/data with the game's own content and the server at url, the story
+// clock starting at now and running speed times as fast; the log (standard error) is part of the
+// lines.
+inline CommandRun playGame(const std::string& root, const std::string& url, const std::string& script, const std::string& name,
+    int64_t now, int speed = 1)
+{
+    const std::string path = root + "/" + name + ".txt";
+    std::ofstream(path) << script;
+    return runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --speed " + std::to_string(speed) + " --now "
+        + std::to_string(now) + " --data '" + root + "/data' --server '" + url + "' --script '" + path + "' 2>&1");
 }
 
 // Whether two pictures agree pixel for pixel inside rect (screenshot coordinates).

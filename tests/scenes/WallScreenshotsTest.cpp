@@ -41,13 +41,36 @@ TEST_F(WallScreenshots, EmptyWithPostsAndPanels)
     ASSERT_TRUE(showsText("There are no new posts."));
     screenshot(picture("wall-empty.png"));
 
-    sampleMorning();
+    LmSenario& story = sampleMorning();
     show(WallScene::scene());
     wall().refrashList(); // measured at this hour, so the comments released by now are drawn
     step(1);
     stepSeconds(1); // the scroll bar narrows away
     EXPECT_TRUE(showsText("Wren Alder"));
     screenshot(picture("wall-posts.png"));
+
+    // The Ledger's post answered with a choice, and the neighbours' answers an hour later.
+    for (const auto& post : _newsfeeds_) {
+        if (post->aid == "ledger" && post->idx == 0)
+            story.selectComment(*post, 0, 0);
+    }
+    clock.advance(3600);
+    show(WallScene::scene());
+    wall().refrashList();
+    step(1);
+    int row = -1;
+    for (size_t i = 0; i < _walls_.size(); ++i) {
+        if (_walls_[i]->aid == "ledger" && _walls_[i]->idx == 0)
+            row = int(i);
+    }
+    ASSERT_GE(row, 0);
+    TableView& list = table();
+    Rect rect = list.cellRect(size_t(row));
+    list.setContentOffset(Vec2(0, std::clamp(40 - rect.minY(), list.minContainerOffset().y, 0.0f)));
+    stepSeconds(1);
+    EXPECT_TRUE(showsText("Wouldn't miss it!"));
+    EXPECT_TRUE(showsText("Wonderful! See you all there."));
+    screenshot(picture("wall-comments.png"));
 }
 
 TEST_F(WallScreenshots, AnswerPanelHintChooserAndProgress)
