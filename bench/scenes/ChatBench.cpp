@@ -9,8 +9,7 @@
 // Both sides of a ratio run back to back in each round, taking turns at going first; the median
 // ratio and its range over the rounds are reported.
 
-#include "support/Interleave.h"
-#include "support/SdlReplay.h"
+#include "support/ScreenBench.h"
 
 #include "analytics/KPIManager.h"
 #include "app/AppGlobals.h"
@@ -100,16 +99,7 @@ public:
         SettingsStore::instance().setFilePath(m_root + "/data/settings.json");
         KPIManager::sharedInstance().setEndpoint("http://127.0.0.1:1/");
 
-        auto& director = Director::instance();
-        director.reset();
-        director.setDesignResolution(Size(640, 960));
-        auto backend = std::make_unique<HeadlessBackend>();
-        m_headless = backend.get();
-        director.setBackend(std::move(backend));
-        WIN_CENTER_X = 320;
-        WIN_CENTER_Y = 480;
-        measureFontHeights();
-        SceneRouter::install();
+        m_headless = startHeadlessScreens();
 
         LmSenario* story = LmSenario::getInstance();
         story->initNewsFeedSetting();
@@ -161,49 +151,15 @@ World& world()
     return *shared;
 }
 
-// The whole list from its oldest row to its newest over kFrames frames.
-float offsetForFrame(int frame, float top)
-{
-    return top - top * float(frame) / float(kFrames - 1);
-}
-
 void BM_ChatScrollAgainstSdlReplay(benchmark::State& state)
 {
     World& w = world();
     PersonalScene& chat = w.showChat(0);
     TableView& table = *chat.table();
-    const float top = table.minContainerOffset().y;
-    auto scroll = [&](int frame) {
-        table.setContentOffset(Vec2(0, offsetForFrame(frame, top)));
-        w.step();
-    };
-    for (int f = 0; f < kFrames; ++f)
-        scroll(f); // every glyph rasterised, every image loaded
-    std::vector<std::vector<Command>> frames(kFrames);
-    size_t calls = 0;
-    for (int f = 0; f < kFrames; ++f) {
-        scroll(f);
-        frames[size_t(f)] = recordFrame(w.headless().sdlRenderer(), Director::instance().viewport(), *Director::instance().runningScene());
-        calls += drawCallsIn(frames[size_t(f)]);
-    }
-    SDL_Renderer* sdl = w.headless().sdlRenderer();
-    interleave(
-        state,
-        [&] {
-            return seconds([&] {
-                for (const auto& frame : frames)
-                    replay(sdl, frame);
-            });
-        },
-        [&] {
-            return seconds([&] {
-                for (int f = 0; f < kFrames; ++f)
-                    scroll(f);
-            });
-        });
+    const double calls = scrollAgainstReplay(state, table, w.headless(), kFrames, [&] { w.step(); });
     state.counters["rows"] = double(chat.cellParams().size());
     state.counters["frames"] = kFrames;
-    state.counters["draw_calls_per_frame"] = double(calls) / kFrames;
+    state.counters["draw_calls_per_frame"] = calls;
 }
 
 // Loading older rows: from the window on the newest 20 to the newest 40.

@@ -9,8 +9,7 @@
 // ratio and its range over the rounds are reported.
 
 #include "engine/LargeStory.h"
-#include "support/Interleave.h"
-#include "support/SdlReplay.h"
+#include "support/ScreenBench.h"
 
 #include "analytics/KPIManager.h"
 #include "app/AppGlobals.h"
@@ -62,16 +61,7 @@ public:
         char pattern[] = "/tmp/qh-wall-bench-XXXXXX";
         m_root = ::mkdtemp(pattern);
         KPIManager::sharedInstance().setEndpoint("http://127.0.0.1:1/");
-        auto& director = Director::instance();
-        director.reset();
-        director.setDesignResolution(Size(640, 960));
-        auto backend = std::make_unique<HeadlessBackend>();
-        m_headless = backend.get();
-        director.setBackend(std::move(backend));
-        WIN_CENTER_X = 320;
-        WIN_CENTER_Y = 480;
-        measureFontHeights();
-        SceneRouter::install();
+        m_headless = startHeadlessScreens();
     }
     ~World() { std::filesystem::remove_all(m_root); }
 
@@ -136,52 +126,24 @@ World& world()
     return *shared;
 }
 
-// From the top of the list to its bottom over kFrames frames.
-float offsetForFrame(int frame, float top)
-{
-    return top - top * float(frame) / float(kFrames - 1);
-}
-
 void BM_WallScrollAgainstSdlReplay(benchmark::State& state)
 {
     World& w = world();
     w.useStory(3000);
     WallScene& wall = w.showWall(kScrollPages);
     TableView& table = *wall.table();
-    const float top = table.minContainerOffset().y;
-    auto scroll = [&](int frame) {
-        table.setContentOffset(Vec2(0, offsetForFrame(frame, top)));
-        w.step();
-    };
-    for (int f = 0; f < kFrames; ++f)
-        scroll(f); // every glyph rasterised, every image loaded
-    std::vector<std::vector<Command>> frames(kFrames);
-    size_t calls = 0;
-    for (int f = 0; f < kFrames; ++f) {
-        scroll(f);
-        frames[size_t(f)] = recordFrame(w.headless().sdlRenderer(), Director::instance().viewport(), *Director::instance().runningScene());
-        calls += drawCallsIn(frames[size_t(f)]);
-    }
+    const double calls = scrollAgainstReplay(state, table, w.headless(), kFrames, [&] { w.step(); });
+    // One more pass, warm as the measured ones: the cells brought into view lay no text out.
     auto& text = TextLayout::instance();
     const size_t missesBefore = text.layoutCacheStats().misses;
-    SDL_Renderer* sdl = w.headless().sdlRenderer();
-    interleave(
-        state,
-        [&] {
-            return seconds([&] {
-                for (const auto& frame : frames)
-                    replay(sdl, frame);
-            });
-        },
-        [&] {
-            return seconds([&] {
-                for (int f = 0; f < kFrames; ++f)
-                    scroll(f);
-            });
-        });
+    const float top = table.minContainerOffset().y;
+    for (int f = 0; f < kFrames; ++f) {
+        table.setContentOffset(Vec2(0, top - top * float(f) / float(kFrames - 1)));
+        w.step();
+    }
     state.counters["rows"] = double(_walls_.size());
     state.counters["frames"] = kFrames;
-    state.counters["draw_calls_per_frame"] = double(calls) / kFrames;
+    state.counters["draw_calls_per_frame"] = calls;
     state.counters["text_layouts_while_scrolling"] = double(text.layoutCacheStats().misses - missesBefore);
 }
 
