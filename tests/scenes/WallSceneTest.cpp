@@ -4,6 +4,7 @@
 
 #include "platform/stage/Sprite.h"
 #include "platform/stage/SpriteBatch.h"
+#include "scenes/LmDialog.h"
 #include "scenes/LmInPlayLayer.h"
 #include "scenes/PhotoLayer.h"
 #include "scenes/ProgressLayer.h"
@@ -338,6 +339,40 @@ TEST_F(WallSceneTest, TutorialCoversTheTabsAndMovesStepFiveOn)
     wall().reloadTableView();
     step(1);
     EXPECT_NE(Director::instance().runningScene(), before.get());
+}
+
+TEST_F(WallSceneTest, ShareNoticesCloseTheShareDialogsAndTheHeaderScrollsToTheTop)
+{
+    LmSenario& story = storyWith(plainPosts(6));
+    deliver(story, { 0, 1, 2, 3, 4, 5 });
+    show(WallScene::scene());
+    auto viewer = PhotoLayer::create();
+    viewer->setPhoto("welcome_sign.png", 3, "Read it?");
+    auto photoShare = LmDialog::create();
+    photoShare->setPhotShare("welcome_sign.png", 3, "Read it?");
+    viewer->addChild(photoShare, 2);
+    wall().addChild(viewer, 12);
+    auto appShare = LmDialog::create();
+    appShare->setAppliShare();
+    wall().addChild(appShare, 20);
+
+    wall().showProgress("", ProgressLayer::Corner);
+    wall().onAlertSelected(7, 1); // another dialog: only the overlay goes
+    EXPECT_EQ(wall().progressLayer(), nullptr);
+    EXPECT_EQ(photoShare->parent(), viewer.get());
+    EXPECT_EQ(appShare->parent(), &wall());
+    wall().onAlertSelected(100004, 1); // the notice after a share
+    EXPECT_EQ(photoShare->parent(), nullptr);
+    EXPECT_EQ(appShare->parent(), nullptr);
+    EXPECT_EQ(viewer->parent(), &wall()) << "the viewer itself stays";
+
+    // The header brings the list back to its top in 0.2 seconds.
+    const float top = table().minContainerOffset().y;
+    table().setContentOffset(Vec2(0, 0));
+    viewer->removeFromParent();
+    tapAt(320, 60);
+    stepSeconds(0.25f);
+    EXPECT_FLOAT_EQ(table().contentOffset().y, top);
 }
 
 } // namespace
