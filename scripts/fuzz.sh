@@ -11,7 +11,8 @@ shift || true
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQH_FUZZ=ON -DQH_TESTS=OFF -DQH_BENCH=OFF
-cmake --build "$build"
+# Only the programs asked for, when some are named.
+cmake --build "$build" ${1:+--target "$@"}
 mkdir -p "$build/crashes"
 status=0
 while read -r name binary max_len seed_dirs dict; do

@@ -193,11 +193,5 @@ BENCHMARK(BM_Writer_RapidJson)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::AddCustomContext("heap", qh::bench::HeapPolicy::apply(argc, argv));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qh::bench::HeapPolicy::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,18 @@ public:
             std::exit(2);
         }
         return policy;
+    }
+
+    // A benchmark program's main: the policy first, then Google Benchmark with the other flags.
+    static int runBenchmarks(int argc, char** argv)
+    {
+        benchmark::AddCustomContext("heap", apply(argc, argv));
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/text/TextLayout.h"
 #include "platform/text/Utf8Decoder.h"
+#include "support/HeapPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,7 +145,8 @@ void BM_LayoutCold(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutCold)->Unit(benchmark::kMillisecond);
 
-// Cold layout with the code point lookups kept: the cost of breaking and placing alone.
+// Layout itself, with no layout cache (the code point lookups kept): decoding, breaking and
+// placing, as for every text shown for the first time.
 void BM_LayoutUncached(benchmark::State& state)
 {
     qh::TextLayout layout;
@@ -162,4 +164,7 @@ BENCHMARK(BM_LayoutUncached)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return qh::bench::HeapPolicy::runBenchmarks(argc, argv);
+}

@@ -118,6 +118,8 @@ void FontLibrary::clearGlyphLookups()
 {
     for (auto& [name, font] : m_fonts) {
         font->asciiKnown.fill(false);
+        for (auto& page : font->pages)
+            page.reset();
         font->others.clear();
     }
     m_fallbackByCodePoint.clear();
@@ -342,7 +344,8 @@ GlyphRef FontLibrary::lookUp(ResolvedFont& font, char32_t codePoint)
     return { font.primary, 0, primary->emAdvance(0) };
 }
 
-GlyphRef FontLibrary::glyph(ResolvedFont& font, char32_t codePoint)
+// The first lookup of a code point, remembered for the next.
+GlyphRef FontLibrary::firstGlyph(ResolvedFont& font, char32_t codePoint)
 {
     if (codePoint < 128) {
         if (!font.asciiKnown[codePoint]) {
@@ -350,6 +353,17 @@ GlyphRef FontLibrary::glyph(ResolvedFont& font, char32_t codePoint)
             font.asciiKnown[codePoint] = true;
         }
         return font.ascii[codePoint];
+    }
+    if (codePoint < 0x10000) {
+        auto& page = font.pages[codePoint >> 8];
+        if (!page)
+            page = std::make_unique<ResolvedFont::Page>();
+        std::size_t slot = codePoint & 0xFF;
+        if (!page->known[slot]) {
+            page->refs[slot] = lookUp(font, codePoint);
+            page->known[slot] = true;
+        }
+        return page->refs[slot];
     }
     if (auto it = font.others.find(codePoint); it != font.others.end())
         return it->second;

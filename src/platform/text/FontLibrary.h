@@ -36,6 +36,13 @@ struct ResolvedFont {
     double emLineHeight = 1.15;
     std::array<GlyphRef, 128> ascii {};
     std::array<bool, 128> asciiKnown {};
+    // Past ASCII: the Basic Multilingual Plane (Japanese included) in pages of 256 code points,
+    // each made when first needed, so a lookup is two indexed loads; the rest in a map.
+    struct Page {
+        std::array<GlyphRef, 256> refs {};
+        std::array<bool, 256> known {};
+    };
+    std::array<std::unique_ptr<Page>, 256> pages {};
     std::unordered_map<char32_t, GlyphRef> others;
 };
 
@@ -52,8 +59,19 @@ public:
     // nothing matches and a fallback face stands in.
     ResolvedFont& resolve(std::string_view name);
     // The glyph for a code point: the primary face's, a fallback face's, or the primary's
-    // missing-glyph box when no installed face has it.
-    GlyphRef glyph(ResolvedFont& font, char32_t codePoint);
+    // missing-glyph box when no installed face has it. Known ASCII and BMP code points are
+    // answered here, inline: layout asks for every character.
+    GlyphRef glyph(ResolvedFont& font, char32_t codePoint)
+    {
+        if (codePoint < 128 && font.asciiKnown[codePoint])
+            return font.ascii[codePoint];
+        if (codePoint >= 128 && codePoint < 0x10000) {
+            const ResolvedFont::Page* page = font.pages[codePoint >> 8].get();
+            if (page && page->known[codePoint & 0xFF])
+                return page->refs[codePoint & 0xFF];
+        }
+        return firstGlyph(font, codePoint);
+    }
 
     // Null for ResolvedFont::kNoFace or an unknown id.
     FontFace* face(std::uint32_t id) const;
@@ -68,6 +86,7 @@ private:
     std::uint32_t fallbackFace(const ResolvedFont& font, char32_t codePoint);
     std::uint32_t japaneseFace(const ResolvedFont& font);
     GlyphRef lookUp(ResolvedFont& font, char32_t codePoint);
+    GlyphRef firstGlyph(ResolvedFont& font, char32_t codePoint);
     std::vector<std::string> defaultFamilies();
 
     FT_Library m_freetype = nullptr;

@@ -26,6 +26,10 @@ std::size_t LayoutCache::KeyHash::operator()(const LayoutKey& key) const
 
 std::shared_ptr<const LaidOutText> LayoutCache::find(const LayoutKey& key)
 {
+    if (m_capacity == 0) {
+        ++m_misses; // a disabled cache does not even hash the text
+        return nullptr;
+    }
     auto it = m_index.find(key);
     if (it == m_index.end()) {
         ++m_misses;

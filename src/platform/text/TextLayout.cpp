@@ -3,6 +3,7 @@
 #include "platform/text/FontLibrary.h"
 #include "platform/text/LayoutCache.h"
 #include "platform/text/LineBreaker.h"
+#include "platform/text/SimpleLineBreaks.h"
 #include "platform/text/Utf8Decoder.h"
 
 #include <algorithm>
@@ -71,10 +72,15 @@ struct LineSpan {
 struct TextLayout::Impl {
     LineBreaker breaker;
     LayoutCache cache { kDefaultCacheEntries };
+    // Scratch kept between layouts, grown and never shrunk, so a layout writes each entry once;
+    // charCount entries of them belong to the text being laid out.
+    std::size_t charCount = 0;
     std::vector<char32_t> codePoints;
     std::vector<std::uint32_t> byteOffsets;
     std::vector<CharInfo> chars;
-    std::vector<LineBreak> breaks;
+    std::vector<double> penAt; // pen position before each character, from the text's start
+    std::vector<std::uint8_t> lineBreakClasses;
+    bool covered = false; // every character has a SimpleLineBreaks class
     std::vector<LineSpan> lines;
 
     std::shared_ptr<LaidOutText> build(FontLibrary& fonts, std::string_view text, std::string_view fontName,
@@ -161,56 +167,67 @@ void TextLayout::clearCaches()
     m_fonts->clearGlyphLookups();
 }
 
+// Greedy: a line takes every segment (the text between two break opportunities) whose ink still
+// fits; the segment whose ink would pass the wrap width starts the next line, and a segment wider
+// than a whole line breaks between characters. Opportunities are asked of the breaker only where
+// ink passes the wrap width, so text that fits never reaches ICU.
 void TextLayout::Impl::breakLines(double wrap)
 {
     lines.clear();
-    auto count = static_cast<std::uint32_t>(chars.size());
+    auto count = static_cast<std::uint32_t>(charCount);
     LineSpan line;
-    double pen = 0; // advance of everything on the line, trailing spaces included
+    double base = 0; // pen position of the line's start; pens are differences from it
     auto finish = [&](std::uint32_t end) {
         line.end = end;
         lines.push_back(line);
         line = LineSpan { end, end, 0 };
-        pen = 0;
+        base = penAt[end];
     };
+    const double limit = wrap + kFitTolerance;
 
-    std::uint32_t segmentBegin = 0;
-    for (const LineBreak& opportunity : breaks) {
-        std::uint32_t segmentEnd = opportunity.position;
-        double full = 0;
-        double inked = 0; // up to the segment's last ink, so trailing spaces never count
-        bool hasInk = false; // also a mark without advance, which must stay inside the line
-        for (std::uint32_t i = segmentBegin; i < segmentEnd; ++i) {
-            full += chars[i].advance;
-            if (chars[i].kind == CharClass::Ink) {
-                inked = full;
-                hasInk = true;
+    breaker.setText(codePoints.data(), count, covered ? lineBreakClasses.data() : nullptr);
+    std::uint32_t i = 0;
+    while (i < count) {
+        const CharInfo& c = chars[i];
+        if (c.kind == CharClass::Ink) {
+            double pen = penAt[i + 1] - base;
+            if (wrap <= 0 || pen <= limit) {
+                line.width = pen;
+            } else if (std::uint32_t segmentBegin = breaker.lastAfter(line.begin, i); segmentBegin > line.begin) {
+                // The overflowing segment moves to the next line and is measured there; this
+                // line keeps the ink before it.
+                line.width = 0;
+                for (std::uint32_t j = segmentBegin; j > line.begin; --j) {
+                    if (chars[j - 1].kind == CharClass::Ink) {
+                        line.width = penAt[j] - base;
+                        break;
+                    }
+                }
+                finish(segmentBegin);
+                i = segmentBegin;
+                continue;
+            } else {
+                // A word wider than the line breaks between characters up to its segment's end.
+                std::uint32_t segmentEnd = breaker.firstAfter(i);
+                for (; i < segmentEnd; ++i) {
+                    const CharInfo& d = chars[i];
+                    double before = penAt[i] - base;
+                    // A mark without advance stays with its base, unless only white space (a tab
+                    // it sits on) took the pen past the wrap: then it would widen the line beyond it.
+                    bool overflows = d.advance > 0 ? before + d.advance > limit : before > limit && line.width <= limit;
+                    if (d.kind == CharClass::Ink && line.begin < i && overflows)
+                        finish(i);
+                    if (d.kind == CharClass::Ink)
+                        line.width = penAt[i + 1] - base;
+                }
+                if (chars[segmentEnd - 1].kind == CharClass::Break)
+                    finish(segmentEnd);
+                continue;
             }
+        } else if (c.kind == CharClass::Break) {
+            finish(i + 1);
         }
-        if (wrap > 0 && line.begin < segmentBegin && pen + inked > wrap + kFitTolerance)
-            finish(segmentBegin);
-        if (wrap > 0 && line.begin == segmentBegin && inked > wrap + kFitTolerance) {
-            // A word wider than the line breaks between characters.
-            for (std::uint32_t i = segmentBegin; i < segmentEnd; ++i) {
-                const CharInfo& c = chars[i];
-                // A mark without advance stays with its base, unless only white space (a tab it
-                // sits on) took the pen past the wrap: then it would widen the line beyond it.
-                bool overflows = c.advance > 0 ? pen + c.advance > wrap + kFitTolerance
-                                               : pen > wrap + kFitTolerance && line.width <= wrap + kFitTolerance;
-                if (c.kind == CharClass::Ink && line.begin < i && overflows)
-                    finish(i);
-                pen += c.advance;
-                if (c.kind == CharClass::Ink)
-                    line.width = pen;
-            }
-        } else {
-            if (hasInk)
-                line.width = pen + inked;
-            pen += full;
-        }
-        if (opportunity.kind == BreakKind::Mandatory)
-            finish(segmentEnd);
-        segmentBegin = segmentEnd;
+        ++i;
     }
     // The last line, also when a final line feed leaves it empty.
     if (line.begin < count || (count > 0 && chars[count - 1].kind == CharClass::Break))
@@ -227,58 +244,63 @@ std::shared_ptr<LaidOutText> TextLayout::Impl::build(FontLibrary& fonts, std::st
     out->m_lineHeight = static_cast<float>(std::round(font.emLineHeight * fontSize));
     out->m_ascender = static_cast<float>(std::round(font.emAscender * fontSize));
 
-    Utf8Decoder::decode(text, codePoints, &byteOffsets);
-    if (codePoints.empty())
+    if (codePoints.size() < text.size()) {
+        codePoints.resize(text.size());
+        byteOffsets.resize(text.size() + 1);
+        chars.resize(text.size());
+        lineBreakClasses.resize(text.size());
+        penAt.resize(text.size() + 1);
+    }
+    charCount = Utf8Decoder::decode(text, codePoints.data(), byteOffsets.data());
+    if (charCount == 0)
         return out;
+    const std::size_t count = charCount;
 
-    // Filled in place: building each entry on the stack and copying it stalls store forwarding.
-    chars.resize(codePoints.size());
-    double spaceAdvance = fonts.glyph(font, ' ').emAdvance * static_cast<double>(fontSize);
-    bool hasBreak = false;
-    for (std::size_t i = 0; i < codePoints.size(); ++i) {
-        char32_t c = codePoints[i];
-        CharInfo& info = chars[i];
-        info.kind = classify(c, i + 1 < codePoints.size() ? codePoints[i + 1] : 0);
+    // Filled in place through plain pointers: building each entry on the stack and copying it
+    // stalls store forwarding.
+    const char32_t* points = codePoints.data();
+    CharInfo* infos = chars.data();
+    std::uint8_t* classes = lineBreakClasses.data();
+    double* pens = penAt.data();
+    const double size = fontSize;
+    const double spaceAdvance = fonts.glyph(font, ' ').emAdvance * size;
+    bool allCovered = true;
+    std::size_t inks = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t c = points[i];
+        CharInfo& info = infos[i];
+        // The line break class tells most characters' kind without asking ICU.
+        std::uint8_t lineBreak = SimpleLineBreaks::classOf(c);
+        classes[i] = lineBreak;
+        if (lineBreak == SimpleLineBreaks::kNotCovered) {
+            allCovered = false;
+            info.kind = classify(c, i + 1 < count ? points[i + 1] : 0);
+        } else if (lineBreak == SimpleLineBreaks::kSpace) {
+            info.kind = CharClass::Space;
+        } else if (SimpleLineBreaks::isHardBreak(lineBreak)) {
+            bool crlf = lineBreak == SimpleLineBreaks::kCarriageReturn && i + 1 < count && points[i + 1] == '\n';
+            info.kind = crlf ? CharClass::Invisible : CharClass::Break;
+        } else {
+            info.kind = CharClass::Ink;
+        }
+        inks += info.kind == CharClass::Ink;
         if (info.kind == CharClass::Ink || (info.kind == CharClass::Space && c != '\t')) {
             info.glyph = fonts.glyph(font, c);
-            info.advance = info.glyph.emAdvance * static_cast<double>(fontSize);
+            info.advance = info.glyph.emAdvance * size;
         } else {
             info.glyph = {};
             info.advance = c == '\t' ? spaceAdvance * kTabSpaces : 0;
         }
-        hasBreak = hasBreak || info.kind == CharClass::Break;
+    }
+    covered = allCovered;
+    // A loop of its own keeps the running pen in a register (the glyph lookup above would spill it).
+    double pen = 0;
+    pens[0] = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        pen += infos[i].advance;
+        pens[i + 1] = pen;
     }
 
-    // Paragraphs that fit as a whole never break, so only line feeds matter: ICU is not asked.
-    bool everyParagraphFits = true;
-    if (wrapWidth > 0) {
-        double pen = 0;
-        double inked = 0;
-        for (const CharInfo& c : chars) {
-            pen += c.advance;
-            if (c.kind == CharClass::Ink)
-                inked = pen;
-            else if (c.kind == CharClass::Break)
-                pen = inked = 0;
-            if (inked > wrapWidth + kFitTolerance) {
-                everyParagraphFits = false;
-                break;
-            }
-        }
-    }
-    if (!everyParagraphFits) {
-        breaker.breaks(codePoints, breaks);
-    } else {
-        breaks.clear();
-        if (hasBreak) {
-            for (std::uint32_t i = 0; i < chars.size(); ++i) {
-                if (chars[i].kind == CharClass::Break)
-                    breaks.push_back({ i + 1, BreakKind::Mandatory });
-            }
-        }
-        if (breaks.empty() || breaks.back().position != chars.size())
-            breaks.push_back({ static_cast<std::uint32_t>(chars.size()), BreakKind::Allowed });
-    }
     breakLines(wrapWidth);
 
     double widest = 0;
@@ -286,8 +308,10 @@ std::shared_ptr<LaidOutText> TextLayout::Impl::build(FontLibrary& fonts, std::st
         widest = std::max(widest, line.width);
     double box = wrapWidth > 0 ? std::max(static_cast<double>(wrapWidth), widest) : widest;
 
-    out->m_lines.reserve(lines.size());
-    out->m_glyphs.reserve(chars.size());
+    // Sized once and filled through pointers: every ink character is one glyph.
+    out->m_lines.resize(lines.size());
+    out->m_glyphs.resize(inks);
+    PositionedGlyph* glyph = out->m_glyphs.data();
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const LineSpan& span = lines[index];
         double offset = 0;
@@ -295,23 +319,25 @@ std::shared_ptr<LaidOutText> TextLayout::Impl::build(FontLibrary& fonts, std::st
             offset = (box - span.width) / 2;
         else if (alignment == TextAlignment::Right)
             offset = box - span.width;
-        TextLine line;
+        TextLine& line = out->m_lines[index];
         line.x = static_cast<float>(offset);
         line.width = static_cast<float>(span.width);
-        line.firstGlyph = static_cast<std::uint32_t>(out->m_glyphs.size());
+        line.firstGlyph = static_cast<std::uint32_t>(glyph - out->m_glyphs.data());
         line.textBegin = byteOffsets[span.begin];
         line.textEnd = byteOffsets[span.end];
         float baseline = static_cast<float>(index) * out->m_lineHeight + out->m_ascender;
-        double pen = offset;
+        double base = pens[span.begin] - offset;
         for (std::uint32_t i = span.begin; i < span.end; ++i) {
-            const CharInfo& c = chars[i];
-            if (c.kind == CharClass::Ink)
-                out->m_glyphs.push_back({ GlyphKey { c.glyph.face, c.glyph.glyph }, static_cast<float>(pen), baseline,
-                    static_cast<float>(c.advance) });
-            pen += c.advance;
+            const CharInfo& c = infos[i];
+            if (c.kind != CharClass::Ink)
+                continue;
+            glyph->key = GlyphKey { c.glyph.face, c.glyph.glyph };
+            glyph->x = static_cast<float>(pens[i] - base);
+            glyph->y = baseline;
+            glyph->advance = static_cast<float>(c.advance);
+            ++glyph;
         }
-        line.glyphCount = static_cast<std::uint32_t>(out->m_glyphs.size()) - line.firstGlyph;
-        out->m_lines.push_back(line);
+        line.glyphCount = static_cast<std::uint32_t>(glyph - out->m_glyphs.data()) - line.firstGlyph;
     }
     out->m_boxWidth = static_cast<float>(box);
     out->m_size = { static_cast<float>(widest), static_cast<float>(lines.size()) * out->m_lineHeight };

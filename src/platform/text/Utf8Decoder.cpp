@@ -51,22 +51,38 @@ char32_t Utf8Decoder::next(const std::uint8_t* bytes, std::size_t size, std::siz
 
 void Utf8Decoder::decode(std::string_view text, std::vector<char32_t>& out, std::vector<std::uint32_t>* offsets)
 {
-    out.clear();
-    out.reserve(text.size());
-    if (offsets) {
-        offsets->clear();
-        offsets->reserve(text.size() + 1);
-    }
+    out.resize(text.size());
+    if (offsets)
+        offsets->resize(text.size() + 1);
+    std::size_t count = decode(text, out.data(), offsets ? offsets->data() : nullptr);
+    out.resize(count);
+    if (offsets)
+        offsets->resize(count + 1);
+}
+
+std::size_t Utf8Decoder::decode(std::string_view text, char32_t* out, std::uint32_t* offsets)
+{
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::size_t size = text.size();
+    std::size_t count = 0;
     std::size_t i = 0;
     while (i < size) {
+        if (bytes[i] < 0x80) {
+            // Runs of ASCII, the common case, without the decoding steps.
+            do {
+                if (offsets)
+                    offsets[count] = static_cast<std::uint32_t>(i);
+                out[count++] = bytes[i++];
+            } while (i < size && bytes[i] < 0x80);
+            continue;
+        }
         if (offsets)
-            offsets->push_back(static_cast<std::uint32_t>(i));
-        out.push_back(next(bytes, size, i));
+            offsets[count] = static_cast<std::uint32_t>(i);
+        out[count++] = next(bytes, size, i);
     }
     if (offsets)
-        offsets->push_back(static_cast<std::uint32_t>(size));
+        offsets[count] = static_cast<std::uint32_t>(size);
+    return count;
 }
 
 namespace {

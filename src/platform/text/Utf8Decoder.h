@@ -14,6 +14,9 @@ class Utf8Decoder {
 public:
     // offsets, when given, receives the byte offset of each code point and then text.size().
     static void decode(std::string_view text, std::vector<char32_t>& out, std::vector<std::uint32_t>* offsets = nullptr);
+    // The same into buffers of at least text.size() code points and, when given, text.size() + 1
+    // offsets (layout keeps them between texts); the number of code points.
+    static std::size_t decode(std::string_view text, char32_t* out, std::uint32_t* offsets);
     // text with each ill-formed subpart replaced by U+FFFD, as decode() reads it: always well
     // formed, and equal to text when text already was.
     static std::string repaired(std::string_view text);

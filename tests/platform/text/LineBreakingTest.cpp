@@ -71,6 +71,15 @@ TEST_F(LineBreaking, TrailingSpacesDoNotCountTowardWidth)
     EXPECT_NEAR(laidOut->lines()[1].width, 2 * latin, 0.01);
     EXPECT_NEAR(laidOut->size().width, 3 * latin, 0.01);
     EXPECT_NEAR(layout.measure("ab  ", "Courier New", 26, 0).width, 2 * latin, 0.01);
+
+    // White space after a break opportunity (a tab or an ideographic space after spaces) hangs
+    // at the end of the line too, instead of taking a line of its own.
+    for (std::string text : { "aaa \tbbb", "aaa \xE3\x80\x80\xE3\x80\x80" "bbb" }) {
+        SCOPED_TRACE(text);
+        auto hanging = layout.layout(text, TextStyle { "Courier New", 26 }, 3.5f * latin);
+        EXPECT_EQ(linesOf(*hanging, text), (std::vector<std::string> { text.substr(0, text.size() - 3), "bbb" }));
+        EXPECT_NEAR(hanging->lines()[0].width, 3 * latin, 0.01);
+    }
 }
 
 TEST_F(LineBreaking, LayingOutAgainAtTheMeasuredWidthKeepsTheLines)
