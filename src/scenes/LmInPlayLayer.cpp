@@ -119,7 +119,8 @@ void LmInPlayLayer::build()
     menu->setSwallowTouches(SwallowTouches::No);
     addChild(menu);
 
-    m_nameLabel = Label::create("", "Courier New", 28, Size(400, 70), TextAlignment::Left, VerticalAlignment::Top);
+    // The platform's default face: two lines of an advert's title fit the 70-point box.
+    m_nameLabel = Label::create("", "sans-serif", 28, Size(400, 70), TextAlignment::Left, VerticalAlignment::Top);
     m_nameLabel->setColor(Color3B::black());
     m_nameLabel->setAnchorPoint(Vec2(0, 1));
     m_nameLabel->setPosition(160, 135);
