@@ -1,0 +1,49 @@
+// The tap notice as a player meets it: a gossip message in a chat while no rewarded video is
+// available. Its picture goes to the build folder; with QH_UPDATE_SCREENS=1 it replaces the one in
+// docs/screens/.
+
+#include "ChatTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace qh::test {
+namespace {
+
+class TapNoticeScreenTest : public ChatTest { };
+
+TEST_F(TapNoticeScreenTest, NoVideoForGossipSaysTryLaterAndTheFirstTouchOnlyRemovesIt)
+{
+    bridge.answer(kSceneBridge, "hasRewardVideo", "(Ljava/lang/String;)I", int32_t(0));
+    bridge.answer(kSceneBridge, "hasVungleVideo", "()I", int32_t(0));
+    writeMira(R"([
+        {"idx":0,"message":"Psst. Did you hear what happened at the town hall last night?","select":[
+         {"reply":"Tell me everything!"},{"reply":"Was it about the mayor's hat?"},{"reply":"I'd rather not gossip."}]}])",
+        R"("cidx":300)");
+    deliver(2);
+    PersonalScene& shown = openChat();
+    tapAt(270, 960 - 140); // the answer bar
+    stepSeconds(0.3f);
+    const std::string notice = "数分後にもう一度お試しください";
+    ASSERT_TRUE(showsText(notice));
+    EXPECT_FALSE(showsText("Tell me everything!")) << "no chooser opens";
+
+    std::filesystem::create_directories("screens");
+    screenshot("screens/tap-notice.png");
+    ASSERT_TRUE(std::filesystem::exists("screens/tap-notice.png"));
+    const char* update = std::getenv("QH_UPDATE_SCREENS");
+    const char* source = std::getenv("QH_SOURCE_DIR");
+    if (update && std::string(update) == "1" && source)
+        std::filesystem::copy_file("screens/tap-notice.png", std::string(source) + "/docs/screens/tap-notice.png",
+            std::filesystem::copy_options::overwrite_existing);
+
+    // A touch on the answer bar again only takes the notice away.
+    tapAt(270, 960 - 140);
+    stepSeconds(0.3f);
+    EXPECT_FALSE(showsText(notice));
+    EXPECT_EQ(shown.openPanel(), nullptr);
+    EXPECT_FALSE(showsText("Tell me everything!"));
+}
+
+} // namespace
+} // namespace qh::test
