@@ -128,6 +128,15 @@ bool SaveDisk::flushDirectory(int fd, std::string_view path)
     return ::fsync(fd) == 0;
 }
 
+bool SaveDisk::flushDirectoryAt(const std::string& path)
+{
+    int fd = openDirectory(path);
+    if (fd < 0)
+        return false;
+    bool ok = flushDirectory(fd, path);
+    return close(fd, path) && ok;
+}
+
 bool SaveDisk::close(int fd, std::string_view path)
 {
     if (!allowed(Operation::Close, path)) {

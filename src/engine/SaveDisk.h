@@ -45,6 +45,8 @@ public:
     static bool flush(int fd, std::string_view path);
     // Flushes the entries of a directory (names created, renamed or removed) to the device.
     static bool flushDirectory(int fd, std::string_view path);
+    // Opens, flushes and closes the directory.
+    static bool flushDirectoryAt(const std::string& path);
     // Closes the descriptor; false when the close reported an error (the descriptor is gone).
     static bool close(int fd, std::string_view path);
     static bool rename(const std::string& from, const std::string& to);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/SaveJournal.h"
+#include "engine/SaveJournalRecord.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +27,8 @@ namespace qh {
 // record, whatever part of the writing a crash cut short.
 class SaveStore {
 public:
-    static constexpr const char* kJournalName = "save.journal";
+    static constexpr const char* kJournalName = SaveJournal::kName;
     static constexpr const char* kStagedSuffix = ".new";
-    // The journal of earlier builds: a text naming staged files, still completed at start.
-    static constexpr const char* kJournalHeader = "save journal";
-    static constexpr const char* kJournalEnd = "end";
     static constexpr const char* kBackupSuffix = ".bak";
 
     // directory is the writable directory, ending with "/".
@@ -122,7 +121,6 @@ private:
         // Written whole beside the target (a large save).
         bool replaced = false;
     };
-    struct Patch;
 
     std::optional<Signature> signatureOf(const std::string& path) const;
     std::optional<Signature> signatureOf(int fd) const;
@@ -130,20 +128,15 @@ private:
     bool openInPlace(Staged& staged);
     bool writeReplacement(const Staged& staged);
     std::string recordOf(bool replacing) const;
-    bool appendRecord(const std::string& record);
     bool applyStaged();
-    bool syncDirectory() const;
     // Removes staged and temporary files of saves that never committed; true when there were any.
     bool removeLeftovers();
-    bool resetJournal();
     bool failCommit(std::string_view why, const std::string& file);
     void closeStaged();
     void removeStagedFiles();
-    // Reads the journal and brings every file it names to its last whole record. True when there
-    // was nothing to do or it all went through.
+    // Brings every file to the journal's last whole record; what the files hold is then unknown
+    // to the next save. True when there was nothing to do or it all went through.
     bool replayJournal();
-    bool completeEarlierJournal(const std::string& text);
-    bool applyPatch(const Patch& patch);
 
     std::string m_directory;
     bool m_inTransaction = false;
@@ -155,18 +148,11 @@ private:
     std::string m_failedFile;
     std::map<std::string, Written, std::less<>> m_written;
 
-    // The journal: its size, the number its records carry since it was last emptied, and what
-    // a checkpoint has to flush.
-    uint64_t m_journalSize = 0;
-    uint64_t m_epoch = 0;
+    SaveJournal m_journal;
     uint64_t m_journalLimit = kJournalLimitBytes;
     uint64_t m_largeSave = kLargeSaveBytes;
-    std::set<std::string> m_unflushed;
-    bool m_namesChanged = false;
     // A commit whose files were not all written: the journal has to be replayed first.
     bool m_replayNeeded = false;
-    // A record that failed to be written may still stand in the journal: it has to start anew.
-    bool m_journalSpoilt = false;
 };
 
 } // namespace qh
