@@ -147,6 +147,8 @@ bool Game::setUp()
         SdlWindowBackend::Lifecycle lifecycle;
         lifecycle.background = [this] { background(); };
         lifecycle.foreground = [this] { foreground(); };
+        // A window the player leaves for another is an app gone to the background.
+        lifecycle.focusLoss = SdlWindowBackend::FocusLoss::Backgrounds;
         backend->setLifecycle(std::move(lifecycle));
         if (!director.setBackend(std::move(backend))) {
             std::fprintf(stderr, "quietholm: no window could be opened; try --headless\n");

@@ -184,6 +184,12 @@ bool SdlWindowBackend::pollEvents(InputSink& sink)
                     m_mouseDown = false;
                     sink.pointerCancelled(0);
                 }
+                if (m_lifecycle.focusLoss == FocusLoss::Backgrounds && m_lifecycle.background)
+                    m_lifecycle.background();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (m_lifecycle.focusLoss == FocusLoss::Backgrounds && m_lifecycle.foreground)
+                    m_lifecycle.foreground();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (m_lifecycle.background)

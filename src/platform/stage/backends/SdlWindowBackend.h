@@ -21,10 +21,13 @@ public:
         bool vsync = true;
         bool softwareRenderer = false;
     };
-    // Minimising and restoring the window (the app goes to the background and comes back).
+    // Minimising and restoring the window (the app goes to the background and comes back), and
+    // with FocusLoss::Backgrounds also losing the keyboard focus and getting it back.
+    enum class FocusLoss { Ignored, Backgrounds };
     struct Lifecycle {
         std::function<void()> background;
         std::function<void()> foreground;
+        FocusLoss focusLoss = FocusLoss::Ignored;
     };
 
     SdlWindowBackend();
