@@ -3,6 +3,9 @@
 
 #include "WallFixture.h"
 
+#include "app/NativeEntryPoints.h"
+#include "platform/core/Random.h"
+#include "platform/stage/Sprite.h"
 #include "platform/storage/FileUtils.h"
 #include "scenes/LmInPlayLayer.h"
 
@@ -88,6 +91,41 @@ TEST_F(InPlayBannerTest, IconTapsClickRowTapsReportAndDragsOnTheIconScroll)
     step(2);
     EXPECT_GT(table().contentOffset().y, before + 80);
     EXPECT_EQ(bridge.countOf("clickInPlay"), 2u);
+}
+
+TEST_F(InPlayBannerTest, AdvertDataFromThePlatformIsCopiedToItsLengthAndShowsOnTheNextWall)
+{
+    NativeEntryPoints::setInPlayHandler([](std::vector<uint8_t> icon, std::string name, int id) {
+        LmInPlayLayer::setCache(icon.data(), icon.size(), name, id);
+    });
+    auto icon = FileUtils::instance().getDataFromFile(std::string(std::getenv("QH_SOURCE_DIR")) + "/content/GameImages/icon/pip_icon.png");
+    ASSERT_TRUE(icon && icon->size() > 10);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(icon->data());
+    Java_zavo_vynapp_lumora_ndkSetInPlayData(bytes, icon->size(), 10, "Cut short", 1);
+    Java_zavo_vynapp_lumora_ndkSetInPlayData(bytes, icon->size(), int32_t(icon->size() + 100), "Past the end", 2);
+    Java_zavo_vynapp_lumora_ndkSetInPlayData(bytes, icon->size(), int32_t(icon->size()), "Harbour Tours", 3);
+    NativeEntryPoints::setInPlayHandler(nullptr);
+    ASSERT_EQ(LmInPlayLayer::cacheSize(), 3u);
+    struct Numbers : Random {
+        uint32_t value = 0;
+        uint32_t next() override { return value; }
+    } numbers;
+    Random::install(&numbers);
+    const size_t copied[] = { 10, icon->size(), icon->size() };
+    for (uint32_t i = 0; i < 3; ++i) {
+        numbers.value = i;
+        EXPECT_EQ(LmInPlayLayer::getCacheRandom()->iconData.size(), copied[i]) << i;
+    }
+
+    // The wall built now shows the advert, its icon decoded from the copied bytes.
+    LmSenario& story = storyWith(plainPosts(4));
+    deliver(story, { 0, 1, 2, 3 });
+    show(WallScene::scene());
+    Random::install(nullptr);
+    ASSERT_NE(wall().inPlayBanner(), nullptr);
+    EXPECT_EQ(wall().inPlayBanner()->name(), "Harbour Tours");
+    EXPECT_EQ(wall().inPlayBanner()->id(), 3);
+    EXPECT_NE(dynamic_cast<Sprite*>(wall().inPlayBanner()->iconButton()->normalImage()), nullptr) << "not the red placeholder";
 }
 
 } // namespace
