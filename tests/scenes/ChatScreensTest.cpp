@@ -1,6 +1,6 @@
 // The pictures of the chat in docs/screens/: each test sets a chat up as a player meets it,
-// checks what the picture must show, and writes it. The pictures go to the build folder; with
-// QH_UPDATE_SCREENS=1 they replace the ones in docs/screens/.
+// checks what the picture must show, and writes it where SceneTest::picture says (the test's own
+// folder; QH_SCREENS_OUT=docs/screens makes them anew).
 
 #include "ChatTestSupport.h"
 
@@ -27,21 +27,11 @@ constexpr const char* kMiraChat = R"([
 class ChatScreensTest : public ChatTest {
 protected:
     // Writes the frame as name.png; true when it was written.
-    bool picture(const std::string& name)
+    bool writePicture(const std::string& name)
     {
-        std::filesystem::create_directories("screens");
-        const std::string built = "screens/" + name + ".png";
-        screenshot(built);
-        if (!std::filesystem::exists(built))
-            return false;
-        const char* update = std::getenv("QH_UPDATE_SCREENS");
-        const char* source = std::getenv("QH_SOURCE_DIR");
-        if (update && std::string(update) == "1" && source) {
-            const std::string docs = std::string(source) + "/docs/screens/";
-            std::filesystem::create_directories(docs);
-            std::filesystem::copy_file(built, docs + name + ".png", std::filesystem::copy_options::overwrite_existing);
-        }
-        return true;
+        const std::string path = picture(name + ".png");
+        screenshot(path);
+        return std::filesystem::exists(path);
     }
     // Robin has answered Mira's first questions with their first options.
     void playMira(int answers)
@@ -68,7 +58,7 @@ TEST_F(ChatScreensTest, ChatWithReadMarksAPhotoAndTheTypedPanel)
     Director::instance().textInput("wren");
     step(30);
     EXPECT_TRUE(showsText("Yes, that's the one!"));
-    EXPECT_TRUE(picture("chat-typed-panel"));
+    EXPECT_TRUE(writePicture("chat-typed-panel"));
 
     // The same chat without the panel: the rows above scrolled into view.
     Director::instance().keyDown(Key::Escape, KeyModifier::None);
@@ -80,7 +70,7 @@ TEST_F(ChatScreensTest, ChatWithReadMarksAPhotoAndTheTypedPanel)
     step(2);
     EXPECT_EQ(readMarkOf(1), "Unread");
     EXPECT_EQ(readMarkOf(2), "Read");
-    EXPECT_TRUE(picture("chat-read-marks"));
+    EXPECT_TRUE(writePicture("chat-read-marks"));
 
     // Up to the photo.
     table.setContentOffset(Vec2(0, -table.cellRect(1).minY() - 215));
@@ -89,7 +79,7 @@ TEST_F(ChatScreensTest, ChatWithReadMarksAPhotoAndTheTypedPanel)
     ASSERT_NE(photo, nullptr);
     EXPECT_GT(photo->worldBoundingBox().minY(), 182);
     EXPECT_LT(photo->worldBoundingBox().maxY(), 814) << "below the header";
-    EXPECT_TRUE(picture("chat-photo"));
+    EXPECT_TRUE(writePicture("chat-photo"));
 }
 
 TEST_F(ChatScreensTest, OptionPanel)
@@ -102,7 +92,7 @@ TEST_F(ChatScreensTest, OptionPanel)
     tapAt(320, 960 - 160);
     step(2);
     EXPECT_TRUE(showsText("A girl in a ye…"));
-    EXPECT_TRUE(picture("chat-option-panel"));
+    EXPECT_TRUE(writePicture("chat-option-panel"));
 }
 
 TEST_F(ChatScreensTest, GossipChooser)
@@ -119,7 +109,7 @@ TEST_F(ChatScreensTest, GossipChooser)
     stepSeconds(0.3f);
     EXPECT_EQ(shown.panelKind(), 1);
     EXPECT_TRUE(showsText("I'd rather not gossip."));
-    EXPECT_TRUE(picture("chat-gossip-chooser"));
+    EXPECT_TRUE(writePicture("chat-gossip-chooser"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The tap notice as a player meets it: a gossip message in a chat while no rewarded video is
-// available. Its picture goes to the build folder; with QH_UPDATE_SCREENS=1 it replaces the one in
-// docs/screens/.
+// available. Its picture goes where SceneTest::picture says (QH_SCREENS_OUT=docs/screens makes
+// the one in docs/screens/ anew).
 
 #include "ChatTestSupport.h"
 
@@ -28,14 +28,9 @@ TEST_F(TapNoticeScreenTest, NoVideoForGossipSaysTryLaterAndTheFirstTouchOnlyRemo
     ASSERT_TRUE(showsText(notice));
     EXPECT_FALSE(showsText("Tell me everything!")) << "no chooser opens";
 
-    std::filesystem::create_directories("screens");
-    screenshot("screens/tap-notice.png");
-    ASSERT_TRUE(std::filesystem::exists("screens/tap-notice.png"));
-    const char* update = std::getenv("QH_UPDATE_SCREENS");
-    const char* source = std::getenv("QH_SOURCE_DIR");
-    if (update && std::string(update) == "1" && source)
-        std::filesystem::copy_file("screens/tap-notice.png", std::string(source) + "/docs/screens/tap-notice.png",
-            std::filesystem::copy_options::overwrite_existing);
+    const std::string path = picture("tap-notice.png");
+    screenshot(path);
+    ASSERT_TRUE(std::filesystem::exists(path));
 
     // A touch on the answer bar again only takes the notice away.
     tapAt(270, 960 - 140);
