@@ -53,8 +53,16 @@ bool NotificationBanner::onTouchBegan(Touch& touch)
 
 void NotificationBanner::onTouchEnded(Touch& touch)
 {
+    if (m_done)
+        return;
+    // Pushed up or aside, as on a phone: the banner goes without opening anything, and what it
+    // covered (the header's Back) is free again at once.
+    if (touch.location.distance(touch.startLocation) > kSwipeDistance) {
+        close();
+        return;
+    }
     Vec2 local = convertTouchToNodeSpace(touch);
-    if (m_done || !Rect(Vec2(), contentSize()).containsPoint(local))
+    if (!Rect(Vec2(), contentSize()).containsPoint(local))
         return;
     if (m_tapped)
         m_tapped();

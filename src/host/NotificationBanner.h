@@ -14,10 +14,12 @@ class ColorLayer;
 //
 // Fixed place in the 640 x 960 design space: (20, 830, 600, 110) with the origin at the bottom
 // left, centre (320, 885); for scripts (origin at the top left) centre (320, 75).
-// A tap on it calls the tap handler and removes it; untouched it goes away after its time.
+// A tap on it calls the tap handler and removes it; a swipe removes it without the handler;
+// untouched it goes away after its time.
 class NotificationBanner : public Layer {
 public:
     static constexpr int kTouchPriority = -10;
+    static constexpr float kSwipeDistance = 24;
 
     static RefPtr<NotificationBanner> create(std::string text, float seconds, std::function<void()> tapped,
         std::function<void()> closed);

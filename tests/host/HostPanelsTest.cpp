@@ -123,6 +123,17 @@ TEST_F(HostTest, NotificationsSurviveARestartAndShowAsBannersWhenTheyFallDue)
     EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
     EXPECT_EQ(launched.size(), 1u);
     EXPECT_TRUE(DesktopHost::instance()->notifications().scheduleFile().entries().empty());
+
+    // Swiped away, it frees what it covered at once and opens nothing.
+    DeviceAccess::notification("june", "June", 10, 6);
+    clock.advance(10);
+    seconds(1);
+    ASSERT_TRUE(DesktopHost::instance()->notifications().banner());
+    Director::instance().touchBegan(kBanner);
+    Director::instance().touchMoved(kBanner + Vec2(0, 40));
+    Director::instance().touchEnded(kBanner + Vec2(0, 40));
+    EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
+    EXPECT_EQ(launched.size(), 1u);
 }
 
 TEST_F(HostTest, ANotificationDueWhileTheGameWasClosedIsDeliveredAtLaunch)
