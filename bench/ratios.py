@@ -11,7 +11,8 @@ Two ways of running, both pinned to one core with taskset:
                allocator policy (the program's --heap flag): freed memory kept, or every large
                block mapped anew.
 Each figure is the median over rounds with its range (lowest to highest); a ratio's range comes
-from the rounds paired one by one. A ratio above 1 means ours is faster.
+from the rounds paired one by one. For json a ratio above 1 means ours is faster; for text it
+says how many times the flat advance table's time a layout takes.
 """
 import argparse
 import json
@@ -20,7 +21,9 @@ import statistics
 import subprocess
 import sys
 
-# (label, ours, baseline, target or None)
+# (label, ours, baseline, target or None). For "json" a ratio is how many times faster ours is
+# (target: at least); for "text" it is how many times the baseline's time ours takes (target: at
+# most), since no layout can beat summing advances from a table.
 PAIRS = {
     "json": [
         ("reader vs RapidJSON Parse (copying)", "BM_Reader_Ours_RawText", "BM_Reader_RapidJson_EscapedText", 1.0),
@@ -31,15 +34,13 @@ PAIRS = {
         ("outputDictionary vs RapidJSON Writer", "BM_Writer_OutputDictionary", "BM_Writer_RapidJson", 1.2),
     ],
     "text": [
-        ("warm layout vs flat advance table", "BM_LayoutWarm", "BM_FlatAdvanceTable", None),
-        ("uncached layout vs flat advance table", "BM_LayoutUncached", "BM_FlatAdvanceTable", None),
-        ("cold layout vs flat advance table", "BM_LayoutCold", "BM_FlatAdvanceTable", None),
+        ("warm layout (a layout cache hit) vs flat advance table", "BM_LayoutWarm", "BM_FlatAdvanceTable", None),
+        ("uncached layout vs flat advance table", "BM_LayoutUncached", "BM_FlatAdvanceTable", 30.0),
+        ("cold layout (empty caches) vs flat advance table", "BM_LayoutCold", "BM_FlatAdvanceTable", None),
     ],
 }
-# Times ours may take at most, as a multiple of the baseline (for "x times the table" targets).
-SLOWDOWN_TARGETS = {
-    "uncached layout vs flat advance table": 30.0,
-}
+SLOWDOWN_SUITES = {"text"}
+TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 
 def run(program, cpu, args):
@@ -55,7 +56,7 @@ def per_process(program, names, cpu, rounds, min_time):
         random.shuffle(order)
         for name in order:
             runs = run(program, cpu, ["--heap=system", f"--benchmark_filter=^{name}$", f"--benchmark_min_time={min_time}"])
-            times[name].append(runs[0]["real_time"])
+            times[name].append(runs[0]["real_time"] * TO_MICROSECONDS[runs[0]["time_unit"]])
     return times
 
 
@@ -66,25 +67,25 @@ def interleaved(program, names, cpu, rounds, min_time, heap):
     times = {name: [None] * rounds for name in names}
     for entry in runs:
         if entry.get("run_type") == "iteration":
-            times[entry["run_name"]][entry["repetition_index"]] = entry["real_time"]
+            times[entry["run_name"]][entry["repetition_index"]] = entry["real_time"] * TO_MICROSECONDS[entry["time_unit"]]
     return times
 
 
-def report(title, pairs, times):
+def report(title, pairs, times, slowdown):
     print(f"== {title}")
     missed = False
     for label, ours, baseline, target in pairs:
         a, b = times[ours], times[baseline]
         ratios = [y / x for x, y in zip(a, b)]
         ratio = statistics.median(b) / statistics.median(a)
-        line = "%-48s %9.1f us [%.1f-%.1f] vs %9.1f us [%.1f-%.1f]" % (label, statistics.median(a), min(a), max(a),
+        line = "%-56s %9.1f us [%.1f-%.1f] vs %9.1f us [%.1f-%.1f]" % (label, statistics.median(a), min(a), max(a),
                                                                       statistics.median(b), min(b), max(b))
-        slowdown = SLOWDOWN_TARGETS.get(label)
-        if slowdown is not None:
+        if slowdown:
             factor = 1 / ratio
             line += "  = %.1fx the baseline [%.1f-%.1f]" % (factor, 1 / max(ratios), 1 / min(ratios))
-            line += "  (target <= %.0fx: %s)" % (slowdown, "met" if factor <= slowdown else "MISSED")
-            missed |= factor > slowdown
+            if target is not None:
+                line += "  (target <= %.0fx: %s)" % (target, "met" if factor <= target else "MISSED")
+                missed |= factor > target
         else:
             line += "  = %.2fx [%.2f-%.2f]" % (ratio, min(ratios), max(ratios))
             if target is not None:
@@ -113,7 +114,7 @@ def main():
         else:
             times = interleaved(options.program, names, options.cpu, options.repetitions, options.min_time, mode)
             title = "one process, --heap=%s, %d randomly interleaved repetitions, cpu %d" % (mode, options.repetitions, options.cpu)
-        missed |= report(title, pairs, times)
+        missed |= report(title, pairs, times, options.suite in SLOWDOWN_SUITES)
     return 1 if missed else 0
 
 

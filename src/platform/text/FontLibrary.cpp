@@ -345,7 +345,7 @@ GlyphRef FontLibrary::lookUp(ResolvedFont& font, char32_t codePoint)
 }
 
 // The first lookup of a code point, remembered for the next.
-GlyphRef FontLibrary::firstGlyph(ResolvedFont& font, char32_t codePoint)
+const GlyphRef& FontLibrary::firstGlyph(ResolvedFont& font, char32_t codePoint)
 {
     if (codePoint < 128) {
         if (!font.asciiKnown[codePoint]) {
@@ -368,8 +368,7 @@ GlyphRef FontLibrary::firstGlyph(ResolvedFont& font, char32_t codePoint)
     if (auto it = font.others.find(codePoint); it != font.others.end())
         return it->second;
     GlyphRef ref = lookUp(font, codePoint);
-    font.others.emplace(codePoint, ref);
-    return ref;
+    return font.others.emplace(codePoint, ref).first->second;
 }
 
 } // namespace qh

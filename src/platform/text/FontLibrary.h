@@ -61,7 +61,8 @@ public:
     // The glyph for a code point: the primary face's, a fallback face's, or the primary's
     // missing-glyph box when no installed face has it. Known ASCII and BMP code points are
     // answered here, inline: layout asks for every character.
-    GlyphRef glyph(ResolvedFont& font, char32_t codePoint)
+    // The reference stays valid until clearGlyphLookups().
+    const GlyphRef& glyph(ResolvedFont& font, char32_t codePoint)
     {
         if (codePoint < 128 && font.asciiKnown[codePoint])
             return font.ascii[codePoint];
@@ -86,7 +87,7 @@ private:
     std::uint32_t fallbackFace(const ResolvedFont& font, char32_t codePoint);
     std::uint32_t japaneseFace(const ResolvedFont& font);
     GlyphRef lookUp(ResolvedFont& font, char32_t codePoint);
-    GlyphRef firstGlyph(ResolvedFont& font, char32_t codePoint);
+    const GlyphRef& firstGlyph(ResolvedFont& font, char32_t codePoint);
     std::vector<std::string> defaultFamilies();
 
     FT_Library m_freetype = nullptr;

@@ -285,8 +285,9 @@ std::shared_ptr<LaidOutText> TextLayout::Impl::build(FontLibrary& fonts, std::st
         }
         inks += info.kind == CharClass::Ink;
         if (info.kind == CharClass::Ink || (info.kind == CharClass::Space && c != '\t')) {
-            info.glyph = fonts.glyph(font, c);
-            info.advance = info.glyph.emAdvance * size;
+            const GlyphRef& glyph = fonts.glyph(font, c);
+            info.glyph = glyph;
+            info.advance = glyph.emAdvance * size;
         } else {
             info.glyph = {};
             info.advance = c == '\t' ? spaceAdvance * kTabSpaces : 0;
