@@ -94,10 +94,7 @@ BaseScene::~BaseScene() = default;
 
 RefPtr<Scene> BaseScene::wrapInScene(RefPtr<BaseScene> layer, int tag, SceneIndexType index)
 {
-    auto scene = Scene::create();
-    scene->setTag(tag);
-    layer->setTag(tag);
-    scene->addChild(layer);
+    auto scene = sceneWithLayer(std::move(layer), tag);
     _nowscene_ = static_cast<int>(index);
     return scene;
 }

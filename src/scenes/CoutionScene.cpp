@@ -6,17 +6,13 @@
 #include "platform/stage/Director.h"
 #include "platform/stage/Label.h"
 #include "scenes/LoginScene.h"
+#include "scenes/SceneArt.h"
 
 namespace qh {
 
 RefPtr<Scene> CoutionScene::scene()
 {
-    auto scene = Scene::create();
-    auto layer = create();
-    scene->setTag(kTag);
-    layer->setTag(kTag);
-    scene->addChild(layer);
-    return scene;
+    return sceneWithLayer(create(), kTag);
 }
 
 RefPtr<CoutionScene> CoutionScene::create()

@@ -33,12 +33,7 @@ constexpr std::array<std::string_view, 22> kHeadings = {
 
 RefPtr<Scene> CreditScene::scene()
 {
-    auto scene = Scene::create();
-    auto layer = create();
-    scene->setTag(kTag);
-    layer->setTag(kTag);
-    scene->addChild(layer);
-    return scene;
+    return sceneWithLayer(create(), kTag);
 }
 
 RefPtr<CreditScene> CreditScene::create()
@@ -78,13 +73,8 @@ bool CreditScene::init()
     addChild(ColorLayer::create(Color4B { 0, 0, 0, 255 }));
     if (auto header = cutoutSprite("header_bar", { 0.5f, 1 }, { cx, h }))
         addChild(header, 2);
-    if (auto back = cutoutSprite("back_button", { 0, 1 }, { 10, h - 52 })) {
-        auto label = Label::create("Back", "Courier New", 28);
-        label->setColor(Color3B::white());
-        label->setPosition(54, 34);
-        back->addChild(label);
+    if (auto back = backButton("back_button", { 10, h - 52 }))
         addChild(back, 5);
-    }
     m_backArea = Rect(10, h - 120, 108, 68);
 
     m_roll = Node::create();

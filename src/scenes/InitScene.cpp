@@ -24,6 +24,7 @@
 #include "scenes/SceneGlobals.h"
 #include "scenes/StartFile.h"
 #include "scenes/WallScene.h"
+#include "scenes/SceneArt.h"
 
 namespace qh {
 
@@ -71,12 +72,7 @@ bool readGayaInfos(const std::string& text, const std::string& path, std::vector
 
 RefPtr<Scene> InitScene::scene()
 {
-    auto scene = Scene::create();
-    auto layer = create();
-    scene->setTag(kTag);
-    layer->setTag(kTag);
-    scene->addChild(layer);
-    return scene;
+    return sceneWithLayer(create(), kTag);
 }
 
 RefPtr<InitScene> InitScene::create()

@@ -50,12 +50,7 @@ RefPtr<Label> buttonLabel(const char* text, float size)
 
 RefPtr<Scene> LoginScene::scene()
 {
-    auto scene = Scene::create();
-    auto layer = create();
-    scene->setTag(kTag);
-    layer->setTag(kTag);
-    scene->addChild(layer);
-    return scene;
+    return sceneWithLayer(create(), kTag);
 }
 
 RefPtr<LoginScene> LoginScene::create()

@@ -235,12 +235,8 @@ void PersonalScene::addFixedLayout()
     title->setColor(Color3B::white());
     title->setPosition(cx, 2 * cy - 92);
     addChild(title, 3, BaseTag::kHeaderTitle);
-    if (auto back = cutoutSprite("back_button", { 0, 1 }, { 10, 2 * cy - 52 })) {
-        auto label = buttonLabel("Back", 28);
-        label->setPosition(54, 34);
-        back->addChild(label);
+    if (auto back = backButton("back_button", { 10, 2 * cy - 52 }))
         addChild(back, 5);
-    }
     m_backArea = Rect(0, 2 * cy - 130, 118, 88);
     if (auto bar = cutoutSprite("chat_bottom_bar", { 0, 0 }, { 0, 76 }))
         addChild(bar, 4);
@@ -398,13 +394,8 @@ void PersonalScene::reloadTableView(const std::string& aid)
 void PersonalScene::checkTutorial()
 {
     const float cy = WIN_CENTER_Y;
-    if (auto back = cutoutSprite("back_button_disabled", { 0, 1 }, { 10, 2 * cy - 52 })) {
-        auto label = Label::create("Back", "Courier New", 28);
-        label->setColor(Color3B { 150, 150, 150 });
-        label->setPosition(54, 34);
-        back->addChild(label);
+    if (auto back = backButton("back_button_disabled", { 10, 2 * cy - 52 }, Color3B { 150, 150, 150 }))
         addChild(back, 8);
-    }
     m_backArea = kNoArea;
     BaseScene::checkTutorial();
 }

@@ -43,13 +43,8 @@ void PhotoLayer::build()
     addChild(ColorLayer::create(Color4B { 0, 0, 0, 255 }), 0);
     if (auto header = cutoutSprite("header_bar", { 0.5f, 1 }, { cx, h }))
         addChild(header, 2);
-    if (auto back = cutoutSprite("back_button", { 0, 1 }, { 10, h - 52 })) {
-        auto label = Label::create("Back", "Courier New", 28);
-        label->setColor(Color3B::white());
-        label->setPosition(54, 34);
-        back->addChild(label);
+    if (auto back = backButton("back_button", { 10, h - 52 }))
         addChild(back, 5);
-    }
     m_backArea = Rect(0, h - 130, 118, 88);
     addChild(LineNode::create(Vec2(0, 92), Vec2(w, 92), 1, Color4B { kLineColor.r, kLineColor.g, kLineColor.b, 255 }), 0);
 

@@ -51,13 +51,6 @@ constexpr float kHiddenHeaderPart = 0.3f;
 constexpr int kShareEndA = 100004;
 constexpr int kShareEndB = 100005;
 
-// "Now" for releasing crowd comments: the platform's clock, or the story's when the platform
-// does not answer.
-int32_t nowSeconds()
-{
-    int64_t now = DeviceAccess::getUnixEpoch();
-    return now > 0 ? static_cast<int32_t>(now) : Clock::current().now();
-}
 
 RefPtr<Sprite> iconOrDefault(const std::string& name)
 {
@@ -96,7 +89,7 @@ bool ProfileScene::init()
 {
     LmSenario* story = LmSenario::getInstance();
     story->save();
-    m_renderTime = nowSeconds();
+    m_renderTime = WallPostCell::buildTimeNow();
     m_panels.reset();
     BaseScene::init();
 
@@ -132,13 +125,8 @@ void ProfileScene::addFixedLayout()
     const float cy = WIN_CENTER_Y;
     if (auto title = cutoutSprite("title_profile", { 0.5f, 1 }, { cx, 2 * cy - 40 }))
         addChild(title, 3);
-    if (auto back = cutoutSprite("back_button", { 0, 1 }, { 10, 2 * cy - 52 })) {
-        auto label = Label::create("Back", kTextFont, 28);
-        label->setColor(Color3B::white());
-        label->setPosition(54, 34);
-        back->addChild(label);
+    if (auto back = backButton("back_button", { 10, 2 * cy - 52 }))
         addChild(back, 5);
-    }
     m_backArea = Rect(10, 2 * cy - 120, 108, 68);
 }
 
@@ -457,7 +445,7 @@ void ProfileScene::replaceMessageListScene()
 void ProfileScene::reloadTableView()
 {
     BaseScene::reloadTableView();
-    m_renderTime = nowSeconds();
+    m_renderTime = WallPostCell::buildTimeNow();
     takeViewer();
     if (!m_table)
         return;

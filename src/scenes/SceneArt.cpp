@@ -2,6 +2,8 @@
 
 #include "artgen/Cutouts.h"
 #include "platform/core/Log.h"
+#include "platform/stage/Label.h"
+#include "platform/stage/Scene.h"
 #include "platform/stage/Sprite.h"
 #include "platform/stage/SpriteBatch.h"
 
@@ -47,6 +49,27 @@ RefPtr<Sprite> batchSprite(const SpriteBatch& batch, std::string_view name, Vec2
         sprite->setPosition(position);
     }
     return sprite;
+}
+
+RefPtr<Sprite> backButton(std::string_view name, Vec2 position, Color3B labelColor)
+{
+    auto back = cutoutSprite(name, { 0, 1 }, position);
+    if (!back)
+        return nullptr;
+    auto label = Label::create("Back", "Courier New", 28);
+    label->setColor(labelColor);
+    label->setPosition(54, 34);
+    back->addChild(label);
+    return back;
+}
+
+RefPtr<Scene> sceneWithLayer(RefPtr<Node> layer, int tag)
+{
+    auto scene = Scene::create();
+    scene->setTag(tag);
+    layer->setTag(tag);
+    scene->addChild(std::move(layer));
+    return scene;
 }
 
 } // namespace qh

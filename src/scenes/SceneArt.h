@@ -8,6 +8,8 @@
 
 namespace qh {
 
+class Node;
+class Scene;
 class Sprite;
 class SpriteBatch;
 
@@ -25,5 +27,11 @@ RefPtr<Sprite> cutoutSprite(std::string_view name);
 RefPtr<Sprite> cutoutSprite(std::string_view name, Vec2 anchor, Vec2 position);
 // A sprite of a batch's texture; the cut-out must come from the batch's atlas.
 RefPtr<Sprite> batchSprite(const SpriteBatch& batch, std::string_view name, Vec2 anchor, Vec2 position);
+// The header's "Back" button: the cut-out anchored at its top left at position, with "Back"
+// ("Courier New" 28) at (54, 34) inside.
+RefPtr<Sprite> backButton(std::string_view name, Vec2 position, Color3B labelColor = Color3B::white());
+
+// A new scene holding a screen layer, both carrying the tag: how every screen's factory starts.
+RefPtr<Scene> sceneWithLayer(RefPtr<Node> layer, int tag);
 
 } // namespace qh

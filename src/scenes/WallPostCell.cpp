@@ -1,6 +1,7 @@
 #include "scenes/WallPostCell.h"
 
 #include "app/AppGlobals.h"
+#include "app/DeviceAccess.h"
 #include "app/SocialAccountManager.h"
 #include "engine/GayaVisibility.h"
 #include "engine/LmAvatar.h"
@@ -10,6 +11,7 @@
 #include "engine/LmSenario.h"
 #include "engine/StoryState.h"
 #include "foundation/TextUtils.h"
+#include "platform/core/Clock.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/ImageSprite.h"
 #include "platform/stage/Label.h"
@@ -107,6 +109,12 @@ void fitIntoRoom(Label& label, float room, float smallLine)
 }
 
 } // namespace
+
+int32_t WallPostCell::buildTimeNow()
+{
+    int64_t now = DeviceAccess::getUnixEpoch();
+    return now > 0 ? static_cast<int32_t>(now) : Clock::current().now();
+}
 
 WallPostCell::Viewer WallPostCell::viewerNow(int32_t buildTime, float verticalScale)
 {

@@ -50,6 +50,9 @@ public:
         PostAge age = PostAge::Shown;
     };
     static Viewer viewerNow(int32_t buildTime, float verticalScale);
+    // "Now" for releasing crowd comments: the platform's clock, or the story's when the platform
+    // does not answer (a platform without the call would otherwise hide every crowd comment).
+    static int32_t buildTimeNow();
 
     // The comments of the post at the viewer's build time: the player's own first, then the
     // crowd comments released by then, earliest first, as many as the stored height allows for.

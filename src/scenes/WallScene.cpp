@@ -49,13 +49,6 @@ constexpr int kTutorialWall = 5;
 constexpr int kTutorialWallAnswered = 7;
 constexpr int kTutorialChatList = 8;
 
-// "Now" for releasing crowd comments: the platform's clock, or the story's when the platform
-// does not answer (a platform without the call would otherwise hide every crowd comment).
-int32_t nowSeconds()
-{
-    int64_t now = DeviceAccess::getUnixEpoch();
-    return now > 0 ? static_cast<int32_t>(now) : Clock::current().now();
-}
 
 float cardLeft()
 {
@@ -86,7 +79,7 @@ WallScene::~WallScene()
 
 bool WallScene::init()
 {
-    m_buildTime = nowSeconds();
+    m_buildTime = WallPostCell::buildTimeNow();
     m_panels.reset();
     _feedNum_ = 0;
     BaseScene::init();
@@ -449,7 +442,7 @@ void WallScene::reloadTableView()
         return;
     }
     BaseScene::reloadTableView();
-    m_buildTime = nowSeconds();
+    m_buildTime = WallPostCell::buildTimeNow();
     m_viewer = WallPostCell::viewerNow(m_buildTime, verticalScale());
     if (m_table) {
         Vec2 offset = m_table->contentOffset();
