@@ -239,20 +239,25 @@ void KPIManager::send()
             if (!response.succeeded)
                 logLine("KPIManager: upload of batch %d failed (status %ld%s%s)", i, response.statusCode,
                     response.error.empty() ? "" : ", ", response.error.c_str());
-            onUploadFinished(response.succeeded, i, path);
+            onUploadFinished(response.succeeded, response.statusCode, i, path);
         });
         return;
     }
 }
 
-void KPIManager::onUploadFinished(bool succeeded, int fileNumber, const std::string& path)
+void KPIManager::onUploadFinished(bool succeeded, long status, int fileNumber, const std::string& path)
 {
     m_sending = false;
     m_sendingNumber = -1;
     m_sendingPath.clear();
 
     SettingsStore& settings = SettingsStore::instance();
-    if (!succeeded) {
+    // The collector refusing the batch itself (400, 413, ...) will refuse it at every try, and
+    // files go out in order: kept, it would hold back every later batch.
+    bool refused = status >= 400 && status < 500 && status != 408 && status != 429;
+    if (!succeeded && refused) {
+        logLine("KPIManager: the collector refuses batch %d (status %ld); dropping it", fileNumber, status);
+    } else if (!succeeded) {
         int pending = settings.getIntegerForKey(kWriteCountKey, 0) - settings.getIntegerForKey(kReadCountKey, 0);
         if (pending <= kPendingFileLimit)
             return;

@@ -71,7 +71,7 @@ public:
 
 private:
     KPIManager();
-    void onUploadFinished(bool succeeded, int fileNumber, const std::string& path);
+    void onUploadFinished(bool succeeded, long status, int fileNumber, const std::string& path);
 
     std::string m_uuid;
     std::string m_endpoint;

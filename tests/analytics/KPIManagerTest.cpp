@@ -237,6 +237,7 @@ TEST_F(KPIManagerTest, AFailedUploadKeepsTheFileForTheNextTrigger)
     const std::vector<Case> cases = {
         { "unreachable", [](Collector&) { kpi().setEndpoint(unreachableEndpoint()); } },
         { "http error", [](Collector& collector) { collector.setStatus(500); } },
+        { "too many requests", [](Collector& collector) { collector.setStatus(429); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +266,28 @@ TEST_F(KPIManagerTest, AFailedUploadKeepsTheFileForTheNextTrigger)
         EXPECT_FALSE(hasBatch(0));
         EXPECT_EQ(counter(KPIManager::kReadCountKey), 1);
     }
+}
+
+TEST_F(KPIManagerTest, ABatchTheCollectorRefusesIsDroppedSoLaterOnesGoOut)
+{
+    setCounters(0, 0);
+    kpi().resetForTesting();
+    kpi().setEndpoint(m_collector.endpoint());
+    m_collector.setStatus(400);
+    test::LogCapture log;
+    kpi().init("dev-1");
+    kpi().sendTutorial(2);
+    finishUploads();
+    EXPECT_FALSE(hasBatch(0));
+    EXPECT_EQ(counter(KPIManager::kReadCountKey), 1);
+    EXPECT_TRUE(log.anyContains("refuses batch 0 (status 400); dropping it"));
+
+    m_collector.setStatus(200);
+    size_t before = m_collector.bodies().size();
+    kpi().sendTutorial(3);
+    finishUploads();
+    ASSERT_EQ(m_collector.bodies().size(), before + 1);
+    EXPECT_NE(m_collector.bodies().back().find(R"("param2":"3")"), std::string::npos);
 }
 
 TEST_F(KPIManagerTest, MissingBatchFilesAreSkipped)
