@@ -30,29 +30,18 @@ private:
 
 namespace {
 
-constexpr float kPrivateFontSize = 26;
-constexpr float kPrivateWidth = 380;
-constexpr float kCommentFontSize = 24;
-constexpr float kCommentWidth = 440;
-constexpr float kPostFontSize = 26;
-constexpr float kPostWidth = 560;
 constexpr float kSyntheticRowHeight = 196;
 constexpr size_t kCommentsConsidered = 60;
 
 using Term = HeightRecipe::Term;
+using Style = HeightRecipe::Style;
 
 enum class Placeholders { PlayerName, All };
+// Content lives in the message's pool; the entry's own texts may change and are copied.
+enum class Source { Content, Entry };
 
-// A text of the recipe's own, kept by a string object.
-void addCopy(HeightRecipe& recipe, std::string text, float fontSize, float width, Term term)
-{
-    auto kept = String::create(std::move(text));
-    std::string_view view = kept->value();
-    recipe.texts.push_back({ view, std::move(kept), fontSize, width, term });
-}
-
-void measure(HeightRecipe& recipe, const Object* owner, std::string_view source, Placeholders placeholders, PlayerName& name,
-    const LmNewsFeed& entry, float fontSize, float width, Term term = Term::Height)
+void measure(HeightRecipe& recipe, Source from, std::string_view source, Placeholders placeholders, PlayerName& name,
+    const LmNewsFeed& entry, Style style, Term term = Term::Height)
 {
     // An empty text measures 0 x 0: only its constant part counts.
     if (source.empty()) {
@@ -60,8 +49,8 @@ void measure(HeightRecipe& recipe, const Object* owner, std::string_view source,
             recipe.constant += 128;
         return;
     }
-    if (source.find('{') == std::string_view::npos && owner) {
-        recipe.texts.push_back({ source, RefPtr<Object>(const_cast<Object*>(owner)), fontSize, width, term });
+    if (source.find('{') == std::string_view::npos && from == Source::Content) {
+        recipe.addContent(source, style, term);
         return;
     }
     std::string shown(source);
@@ -69,18 +58,27 @@ void measure(HeightRecipe& recipe, const Object* owner, std::string_view source,
         replacePlayerName(shown, name.get());
     if (placeholders == Placeholders::All)
         replaceEventPoint(shown, entry.wparam, entry.mparam);
-    addCopy(recipe, std::move(shown), fontSize, width, term);
+    recipe.addCopy(std::move(shown), style, term);
 }
 
 // Restored entries are measured without placeholder replacement.
-void addUnprepared(HeightRecipe& recipe, const Object* owner, std::string_view source, float fontSize, float width)
+void addUnprepared(HeightRecipe& recipe, Source from, std::string_view source, Style style)
 {
     if (source.empty())
         return;
-    if (owner)
-        recipe.texts.push_back({ source, RefPtr<Object>(const_cast<Object*>(owner)), fontSize, width, Term::Height });
+    if (from == Source::Content)
+        recipe.addContent(source, style, Term::Height);
     else
-        addCopy(recipe, std::string(source), fontSize, width, Term::Height);
+        recipe.addCopy(std::string(source), style, Term::Height);
+}
+
+// A recipe that keeps the message's texts alive.
+HeightRecipe recipeFor(const LmMessage& message, size_t texts)
+{
+    HeightRecipe recipe;
+    recipe.content = message.pool();
+    recipe.texts.reserve(texts);
+    return recipe;
 }
 
 } // namespace
@@ -94,9 +92,10 @@ float CellHeightMeter::textHeight(std::string_view text, float fontSize, float w
 
 const LmMessageSelect* CellHeightMeter::chosenOption(const LmMessage& message, const LmNewsFeed& entry)
 {
-    if (entry.selectIndex < 0 || !message.select || static_cast<size_t>(entry.selectIndex) >= message.select->size())
+    const ContentList<LmMessageSelect> options = message.select();
+    if (entry.selectIndex < 0 || static_cast<size_t>(entry.selectIndex) >= options.size())
         return nullptr;
-    return (*message.select)[static_cast<size_t>(entry.selectIndex)].get();
+    return &options[static_cast<size_t>(entry.selectIndex)];
 }
 
 float CellHeightMeter::getCellHeightSize(const LmMessage& message, LmNewsFeed& entry)
@@ -121,22 +120,20 @@ HeightRecipe CellHeightMeter::cellHeightRecipe(const LmMessage& message, LmNewsF
 
 HeightRecipe CellHeightMeter::privateRecipe(const LmMessage& message, const LmNewsFeed& entry, PlayerName& name)
 {
-    HeightRecipe recipe;
     const bool replied = entry.selectIndex >= 0 || !entry.inputs.empty();
-    recipe.texts.reserve((replied ? 1 : 0) + (message.message.empty() ? 0 : 1));
+    HeightRecipe recipe = recipeFor(message, (replied ? 1 : 0) + (message.message.empty() ? 0 : 1));
     bool any = false;
     if (replied) {
-        // A typed answer is the entry's own text and may change: it is copied.
         if (const LmMessageSelect* option = chosenOption(message, entry))
-            measure(recipe, option, option->shownText(), Placeholders::PlayerName, name, entry, kPrivateFontSize, kPrivateWidth);
+            measure(recipe, Source::Content, option->shownText(), Placeholders::PlayerName, name, entry, Style::Private);
         else
-            measure(recipe, nullptr, entry.inputs.empty() ? std::string_view() : entry.inputs.front(), Placeholders::PlayerName, name,
-                entry, kPrivateFontSize, kPrivateWidth);
+            measure(recipe, Source::Entry, entry.inputs.empty() ? std::string_view() : std::string_view(entry.inputs.front()),
+                Placeholders::PlayerName, name, entry, Style::Private);
         recipe.constant += 58;
         any = true;
     }
     if (!message.message.empty()) {
-        measure(recipe, &message, message.message, Placeholders::All, name, entry, kPrivateFontSize, kPrivateWidth);
+        measure(recipe, Source::Content, message.message, Placeholders::All, name, entry, Style::Private);
         recipe.constant += 40 + 20;
         any = true;
     }
@@ -152,48 +149,51 @@ HeightRecipe CellHeightMeter::privateRecipe(const LmMessage& message, const LmNe
 
 HeightRecipe CellHeightMeter::wallRecipe(const LmMessage& message, LmNewsFeed& entry, PlayerName& name)
 {
-    HeightRecipe recipe;
-    // The option or answers, the comments considered and the post itself.
-    recipe.texts.reserve(2 + (message.gaya ? std::min(message.gaya->size(), kCommentsConsidered) : 0));
+    const ContentList<LmMessageGaya> comments = message.gaya();
+    const size_t considered = std::min(comments.size(), kCommentsConsidered);
+    // Visibility is decided first, so that the recipe holds room for exactly the texts it keeps.
+    int32_t now = considered ? Clock::current().now() : 0;
+    uint64_t visible = 0;
     entry.visibleGayaCount = 0;
-    if (const LmMessageSelect* option = chosenOption(message, entry))
-        measure(recipe, option, option->shownText(), Placeholders::All, name, entry, kCommentFontSize, kCommentWidth, Term::AtLeast128);
+    for (size_t i = 0; i < considered; ++i) {
+        if (GayaVisibility::isVisible(comments[i], entry, now)) {
+            visible |= uint64_t(1) << i;
+            ++entry.visibleGayaCount;
+        }
+    }
+    const LmMessageSelect* option = chosenOption(message, entry);
+    HeightRecipe recipe = recipeFor(message, (option ? 1 : 0) + static_cast<size_t>(entry.visibleGayaCount) + 1);
+    if (option)
+        measure(recipe, Source::Content, option->shownText(), Placeholders::All, name, entry, Style::Comment, Term::AtLeast128);
     else
         recipe.constant += 128.0f * static_cast<float>(entry.inputs.size());
 
-    if (message.gaya) {
-        int32_t now = Clock::current().now();
-        size_t considered = std::min(message.gaya->size(), kCommentsConsidered);
-        for (size_t i = 0; i < considered; ++i) {
-            const LmMessageGaya& comment = *(*message.gaya)[i];
-            if (!GayaVisibility::isVisible(comment, entry, now))
-                continue;
-            ++entry.visibleGayaCount;
-            measure(recipe, &comment, comment.text, Placeholders::All, name, entry, kCommentFontSize, kCommentWidth, Term::Comment);
-        }
+    for (size_t i = 0; i < considered; ++i) {
+        if (visible & (uint64_t(1) << i))
+            measure(recipe, Source::Content, comments[i].text, Placeholders::All, name, entry, Style::Comment, Term::Comment);
     }
 
     recipe.constant += 122;
     if (!message.photo.empty())
         recipe.constant += static_cast<float>(getPhotoHeightSize(message.photo)) + 16;
-    measure(recipe, &message, message.message, Placeholders::All, name, entry, kPostFontSize, kPostWidth);
+    measure(recipe, Source::Content, message.message, Placeholders::All, name, entry, Style::Post);
     recipe.constant += 4 + 156;
     return recipe;
 }
 
 HeightRecipe CellHeightMeter::restoredPrivateRecipe(const LmMessage& message, const LmNewsFeed& entry)
 {
-    HeightRecipe recipe;
-    recipe.texts.reserve((entry.isAnswered ? 1 : 0) + (message.message.empty() ? 0 : 1));
+    HeightRecipe recipe = recipeFor(message, (entry.isAnswered ? 1 : 0) + (message.message.empty() ? 0 : 1));
     if (entry.isAnswered) {
-        const LmMessageSelect* option = chosenOption(message, entry);
-        std::string_view reply = option ? std::string_view(option->shownText())
-                                        : (entry.inputs.empty() ? std::string_view() : std::string_view(entry.inputs.front()));
-        addUnprepared(recipe, option, reply, kCommentFontSize, kPrivateWidth);
+        if (const LmMessageSelect* option = chosenOption(message, entry))
+            addUnprepared(recipe, Source::Content, option->shownText(), Style::RestoredReply);
+        else
+            addUnprepared(recipe, Source::Entry, entry.inputs.empty() ? std::string_view() : std::string_view(entry.inputs.front()),
+                Style::RestoredReply);
         recipe.constant += 146;
     }
     if (!message.message.empty()) {
-        addUnprepared(recipe, &message, message.message, kPrivateFontSize, kPrivateWidth);
+        addUnprepared(recipe, Source::Content, message.message, Style::Private);
         recipe.constant += 40;
     }
     if (!message.photo.empty())

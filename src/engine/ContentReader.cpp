@@ -2,12 +2,11 @@
 
 #include "platform/core/Log.h"
 
-
 namespace qh {
 
-ContentReader::ContentReader(std::string source)
+ContentReader::ContentReader(std::string source, size_t sizeHint)
     : m_source(std::move(source))
-    , m_pool(makeRef<ContentPool>())
+    , m_pool(ContentPool::create(sizeHint))
 {
 }
 
@@ -43,8 +42,9 @@ const json::Node* ContentReader::nodeOfKind(const json::Node* node, json::NodeKi
     return node;
 }
 
-void ContentReader::report() const
+void ContentReader::finish()
 {
+    m_pool->shrinkToFit();
     if (m_problems > 0)
         logLine("LmAvatar: %s: %d values of the wrong type read as their defaults", m_source.c_str(), m_problems);
 }

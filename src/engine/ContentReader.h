@@ -17,8 +17,9 @@ namespace qh {
 
 class ContentReader {
 public:
-    // source names the file in the log line.
-    explicit ContentReader(std::string source);
+    // source names the file in the log line; sizeHint is about what its texts and records take
+    // (the file's size), 0 when not known.
+    explicit ContentReader(std::string source, size_t sizeHint = 0);
 
     // Numbers are truncated toward zero and saturate at the int 32 range.
     int32_t intValue(const json::Node* node, int32_t fallback)
@@ -40,16 +41,27 @@ public:
         return static_cast<int32_t>(value);
     }
     std::string stringValue(const json::Node* node, std::string_view fallback = {});
-    // The text kept in the content pool; fallback must outlive the records (a literal).
-    std::string_view text(const json::Node* node, std::string_view fallback = {})
+    // The text kept in the content pool; "" when absent or not a string.
+    ContentText text(const json::Node* node)
     {
         if (!node || node->isNull())
-            return fallback;
+            return {};
         if (!node->isString()) {
             ++m_problems;
-            return fallback;
+            return {};
         }
         return m_pool->store(node->stringValue());
+    }
+    // The text of a string node, not kept (valid while the parsed file is); "" otherwise.
+    std::string_view textView(const json::Node* node)
+    {
+        if (!node || node->isNull())
+            return {};
+        if (!node->isString()) {
+            ++m_problems;
+            return {};
+        }
+        return node->stringValue();
     }
     // The pool that the texts of this file go to.
     const RefPtr<ContentPool>& pool() const { return m_pool; }
@@ -60,8 +72,9 @@ public:
     void countProblem() { ++m_problems; }
     int problems() const { return m_problems; }
     const std::string& source() const { return m_source; }
-    // Writes the one log line when anything read as a default because of its type.
-    void report() const;
+    // Writes the one log line when anything read as a default because of its type, and gives
+    // back what the pool reserved and did not use.
+    void finish();
 
 private:
     const json::Node* nodeOfKind(const json::Node* node, json::NodeKind kind);

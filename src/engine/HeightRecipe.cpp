@@ -7,23 +7,43 @@
 
 namespace qh {
 
+namespace {
+
+struct StyleSize {
+    float fontSize;
+    float width;
+};
+
+constexpr StyleSize kStyles[] = { { 26, 380 }, { 24, 440 }, { 26, 560 }, { 24, 380 } };
+
+} // namespace
+
+void HeightRecipe::addCopy(std::string text, Style style, Term term)
+{
+    copies.push_back(std::make_unique<std::string>(std::move(text)));
+    texts.push_back({ *copies.back(), style, term });
+}
+
+float HeightRecipe::termHeight(std::string_view text, Style style, Term term)
+{
+    const StyleSize& size = kStyles[static_cast<size_t>(style)];
+    float h = CellHeightMeter::textHeight(text, size.fontSize, size.width);
+    switch (term) {
+    case Term::Height:
+        return h;
+    case Term::AtLeast128:
+        return std::max(h + 68, 128.0f);
+    case Term::Comment:
+        return std::max(std::trunc(h + 76), 128.0f);
+    }
+    return h;
+}
+
 float HeightRecipe::resolve() const
 {
     float height = constant;
-    for (const Text& text : texts) {
-        float h = CellHeightMeter::textHeight(text.view, text.fontSize, text.width);
-        switch (text.term) {
-        case Term::Height:
-            height += h;
-            break;
-        case Term::AtLeast128:
-            height += std::max(h + 68, 128.0f);
-            break;
-        case Term::Comment:
-            height += std::max(std::trunc(h + 76), 128.0f);
-            break;
-        }
-    }
+    for (const Text& text : texts)
+        height += termHeight(text.view, text.style, text.term);
     return height;
 }
 

@@ -99,7 +99,7 @@ std::vector<RefPtr<LmMessage>> LmAvatar::findHintMessage(std::string_view group)
 {
     std::vector<RefPtr<LmMessage>> hints;
     for (const auto& message : messages) {
-        if (message->hintid == group)
+        if (message->hintid() == group)
             hints.push_back(message);
     }
     return hints;

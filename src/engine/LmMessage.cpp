@@ -75,15 +75,6 @@ long long leadingNumber(std::string_view text)
     return value;
 }
 
-void readFlagSlots(const json::Node* array, std::array<int32_t, 3>& slots, ContentReader& reader)
-{
-    slots = {};
-    if (!array)
-        return;
-    for (size_t i = 0; i < slots.size() && i < array->size(); ++i)
-        slots[i] = reader.intValue(array->at(i), 0);
-}
-
 } // namespace
 
 LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
@@ -94,20 +85,25 @@ LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
         lineCount = countString(message, 0, "\n");
         return;
     }
-    if (!readMembers(node, reader)) {
-        dilabel = {};
-        dilabel2 = {};
-        dintime = 0;
+    MessageExtras::Builder extras;
+    if (!readMembers(node, reader, extras)) {
+        extras.set(Field::Dilabel, ContentText());
+        extras.set(Field::Dilabel2, ContentText());
+        extras.set(Field::Dintime, 0);
     }
-    if (e_point == 0)
-        e_point_target = {};
+    if (extras.get<int32_t>(Field::EPoint) == 0)
+        extras.set(Field::EPointTarget, ContentText());
+    m_extras = extras.finish(*m_pool);
     lineCount = countString(message, 0, "\n");
 }
 
-bool LmMessage::readMembers(const json::Node& node, ContentReader& reader)
+bool LmMessage::readMembers(const json::Node& node, ContentReader& reader, MessageExtras::Builder& extras)
 {
+    ContentPool& pool = *reader.pool();
     // One pass over the members; a repeated name is read again, so the last one wins.
     bool hasAnswers = false;
+    auto number = [&](Field field, const json::Node& value) { extras.set(field, reader.intValue(&value, 0)); };
+    auto text = [&](Field field, const json::Node& value) { extras.set(field, reader.text(&value)); };
     for (const json::Node& value : node.children()) {
         switch (keyFor(value.name())) {
         case Key::Idx: idx = reader.intValue(&value, -1); break;
@@ -115,7 +111,7 @@ bool LmMessage::readMembers(const json::Node& node, ContentReader& reader)
         case Key::Label: label = reader.text(&value); break;
         case Key::Labelno: labelno = reader.intValue(&value, 0); break;
         case Key::Photo: photo = reader.text(&value); break;
-        case Key::Photoinfo: photoinfo = reader.text(&value); break;
+        case Key::Photoinfo: text(Field::Photoinfo, value); break;
         // Presence flags: the value does not matter ("wall": false is still a wall post); a null
         // member is dropped like everywhere else.
         case Key::Wall: wall = !value.isNull(); break;
@@ -127,47 +123,48 @@ bool LmMessage::readMembers(const json::Node& node, ContentReader& reader)
                 if (gate->size() < 3)
                     reader.countProblem();
                 hasEvent = true;
-                std::string_view counter = reader.text(gate->at(0));
+                std::string_view counter = reader.textView(gate->at(0));
                 eventParam = counter == "mparam" ? EventMessage : counter == "wparam" ? EventWall : EventBoth;
-                eventAtLeast = reader.text(gate->at(1)) == "gt";
-                eventValue = reader.intValue(gate->at(2), 0);
+                eventAtLeast = reader.textView(gate->at(1)) == "gt";
+                extras.set(Field::EventValue, reader.intValue(gate->at(2), 0));
             }
             break;
         case Key::Select:
             if (const json::Node* options = reader.arrayNode(&value)) {
-                select.emplace();
-                select->reserve(options->size());
+                auto list = pool.list<LmMessageSelect>(options->size());
                 for (const json::Node& option : options->children())
-                    select->push_back(makeRef<LmMessageSelect>(option, reader));
+                    list.construct(option, reader);
+                extras.set(Field::Select, list.finish());
             }
             break;
-        case Key::Nextto: nextto = reader.text(&value); break;
-        case Key::Friend: friendAid = reader.text(&value); break;
-        case Key::Dinputcon: dinputcon = reader.intValue(&value, 0); break;
-        case Key::Dinputnum: dinputnum = reader.intValue(&value, 0); break;
+        case Key::Nextto: text(Field::Nextto, value); break;
+        case Key::Friend: text(Field::FriendAid, value); break;
+        case Key::Dinputcon: number(Field::Dinputcon, value); break;
+        case Key::Dinputnum: number(Field::Dinputnum, value); break;
         case Key::Dinput:
             hasAnswers = value.isArray();
-            dinput.clear();
+            extras.set(Field::Dinput, ContentList<ContentText>());
             if (const json::Node* answers = reader.arrayNode(&value)) {
-                dinput.reserve(answers->size());
+                auto list = pool.list<ContentText>(answers->size());
                 for (const json::Node& answer : answers->children())
-                    dinput.push_back(reader.text(&answer));
+                    list.construct(reader.text(&answer));
+                extras.set(Field::Dinput, list.finish());
             }
             break;
-        case Key::Dilabel: dilabel = reader.text(&value); break;
-        case Key::Dilabel2: dilabel2 = reader.text(&value); break;
-        case Key::Dintime: dintime = reader.intValue(&value, 0); break;
+        case Key::Dilabel: text(Field::Dilabel, value); break;
+        case Key::Dilabel2: text(Field::Dilabel2, value); break;
+        case Key::Dintime: number(Field::Dintime, value); break;
         case Key::Gaya:
             if (const json::Node* comments = reader.arrayNode(&value)) {
-                gaya.emplace();
-                gaya->reserve(comments->size());
+                auto list = pool.list<LmMessageGaya>(comments->size());
                 for (const json::Node& comment : comments->children()) {
                     if (!comment.isArray()) {
                         reader.countProblem();
                         continue;
                     }
-                    gaya->push_back(makeRef<LmMessageGaya>(comment, reader));
+                    list.construct(comment, reader);
                 }
+                extras.set(Field::Gaya, list.finish());
             }
             break;
         case Key::Like:
@@ -175,36 +172,45 @@ bool LmMessage::readMembers(const json::Node& node, ContentReader& reader)
                 if (like->size() < 4)
                     reader.countProblem();
                 hasLike = true;
-                likeA = reader.intValue(like->at(0), 0);
-                likeB = reader.intValue(like->at(1), 0);
-                likeSpan = reader.intValue(like->at(2), 0) - likeB;
-                likeD = reader.intValue(like->at(3), 0);
+                int32_t b = reader.intValue(like->at(1), 0);
+                extras.set(Field::LikeA, reader.intValue(like->at(0), 0));
+                extras.set(Field::LikeB, b);
+                extras.set(Field::LikeSpan, reader.intValue(like->at(2), 0) - b);
+                extras.set(Field::LikeD, reader.intValue(like->at(3), 0));
             }
             break;
-        case Key::Lfgcon: lfgcon = reader.intValue(&value, 0); break;
-        case Key::Lfg: readFlagSlots(reader.arrayNode(&value), lfg, reader); break;
-        case Key::Read: read = reader.intValue(&value, 0); break;
-        case Key::Readlabel: readlabel = reader.intValue(&value, 0); break;
+        case Key::Lfgcon: number(Field::Lfgcon, value); break;
+        case Key::Lfg: {
+            // Up to three slots; those not given are 0.
+            const json::Node* flags = reader.arrayNode(&value);
+            const Field slots[] = { Field::Lfg0, Field::Lfg1, Field::Lfg2 };
+            for (size_t i = 0; i < 3; ++i)
+                extras.set(slots[i], flags && i < flags->size() ? reader.intValue(flags->at(i), 0) : 0);
+            break;
+        }
+        case Key::Read: number(Field::Read, value); break;
+        case Key::Readlabel: number(Field::Readlabel, value); break;
         case Key::Chkids:
             if (const json::Node* ids = reader.arrayNode(&value)) {
-                chkids.emplace();
+                auto list = pool.list<ContentText>(ids->size());
                 for (const json::Node& id : ids->children()) {
                     if (id.isString())
-                        chkids->push_back(reader.pool()->store(id.stringValue()));
+                        list.construct(pool.store(id.stringValue()));
                     else
                         reader.countProblem();
                 }
+                extras.set(Field::Chkids, list.finish());
             }
             break;
-        case Key::Sharetext: sharetext = reader.text(&value); break;
-        case Key::Hint: hint = reader.text(&value); break;
-        case Key::Hintid: hintid = reader.text(&value); break;
-        case Key::DLabel: d_label = reader.text(&value); break;
-        case Key::DName: d_name = reader.text(&value); break;
-        case Key::DIcon: d_icon = reader.text(&value); break;
-        case Key::EPoint: e_point = reader.intValue(&value, 0); break;
-        case Key::EPointTarget: e_point_target = reader.text(&value); break;
-        case Key::Tprogress: tprogress = reader.intValue(&value, 0); break;
+        case Key::Sharetext: text(Field::Sharetext, value); break;
+        case Key::Hint: text(Field::Hint, value); break;
+        case Key::Hintid: text(Field::Hintid, value); break;
+        case Key::DLabel: text(Field::DLabel, value); break;
+        case Key::DName: text(Field::DName, value); break;
+        case Key::DIcon: text(Field::DIcon, value); break;
+        case Key::EPoint: number(Field::EPoint, value); break;
+        case Key::EPointTarget: text(Field::EPointTarget, value); break;
+        case Key::Tprogress: number(Field::Tprogress, value); break;
         case Key::Unknown: break;
         }
     }
@@ -218,7 +224,8 @@ bool LmMessage::isInvisible() const
 
 bool LmMessage::checkSuccess(std::string_view text) const
 {
-    if (dinputcon == 3) {
+    const int32_t mode = dinputcon();
+    if (mode == 3) {
         time_t now = Clock::current().now();
         struct tm local {};
         localtime_r(&now, &local);
@@ -230,8 +237,8 @@ bool LmMessage::checkSuccess(std::string_view text) const
 
     std::string typed(text);
     lowerAscii(typed);
-    if (dinputcon == 2) {
-        for (const auto& answer : dinput) {
+    if (mode == 2) {
+        for (std::string_view answer : dinput()) {
             if (answer.empty())
                 continue;
             std::string accepted(answer);
@@ -245,12 +252,12 @@ bool LmMessage::checkSuccess(std::string_view text) const
     // An accepted text that normalises to nothing (or a platform without the conversion, which
     // answers "") never matches; otherwise every answer would be right.
     std::string normalized = DeviceAccess::convertWord(typed);
-    if (dinputcon == 4) {
+    if (mode == 4) {
         std::string name = DeviceAccess::convertWord(getStringInLength(SocialAccountManager::getSocialName(), 0, 15));
         if (!name.empty() && name == normalized)
             return true;
     }
-    for (const auto& answer : dinput) {
+    for (std::string_view answer : dinput()) {
         if (answer.empty())
             continue;
         std::string accepted(answer);
@@ -264,12 +271,11 @@ bool LmMessage::checkSuccess(std::string_view text) const
 
 int LmMessage::hintFeedNum() const
 {
-    if (!gaya)
-        return 0;
+    const ContentList<LmMessageGaya> comments = gaya();
     std::set<int32_t> kinds;
-    size_t limit = std::min<size_t>(gaya->size(), 60);
+    size_t limit = std::min<size_t>(comments.size(), 60);
     for (size_t i = 0; i < limit; ++i) {
-        int32_t kind = (*gaya)[i]->kind;
+        int32_t kind = comments[i].kind;
         if (kind >= 101 && kind <= 200)
             kinds.insert(kind);
     }

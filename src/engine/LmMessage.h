@@ -1,15 +1,16 @@
 #pragma once
 
+#include "engine/ContentList.h"
+#include "engine/ContentPool.h"
+#include "engine/ContentText.h"
 #include "engine/LmMessageGaya.h"
 #include "engine/LmMessageSelect.h"
+#include "engine/MessageExtras.h"
 #include "platform/core/Object.h"
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace qh {
 
@@ -19,11 +20,14 @@ class Node;
 }
 
 // One scenario message of a character: a wall post or a private message with its gates,
-// branches, delays, crowd comments, riddle answers and hints. Read-only content; its texts are
-// views into the content pool of its scenario file, which the message keeps.
+// branches, delays, crowd comments, riddle answers and hints. Read-only content. A story holds
+// tens of thousands of messages, so a message keeps inline only what most messages have (id,
+// text, label, photo, flags, delay); the rest sits in its extras and is read through accessors.
+// Texts, option and comment lists are kept in the content pool of the scenario file, which the
+// message keeps alive.
 class LmMessage final : public Object {
 public:
-    enum EventParam : int32_t { EventWall = 0, EventMessage = 1, EventBoth = 2 };
+    enum EventParam : uint8_t { EventWall = 0, EventMessage = 1, EventBoth = 2 };
 
     // Builds the message from one element of "body"; keys that are absent take their defaults.
     LmMessage(const json::Node& node, ContentReader& reader);
@@ -36,58 +40,76 @@ public:
     // Distinct hint kinds (101..200) among the first 60 crowd comments.
     int hintFeedNum() const;
 
-    bool hasSelect() const { return select.has_value(); }
-    bool hasGaya() const { return gaya.has_value(); }
+    // The pool that the message's texts, options and comments live in.
+    const RefPtr<ContentPool>& pool() const { return m_pool; }
 
+    bool hasSelect() const { return select().present(); }
+    bool hasGaya() const { return gaya().present(); }
+
+    // Presence flags and the event gate's shape.
+    bool wall : 1 = false;
+    bool end : 1 = false;
+    bool stop : 1 = false;
+    bool hasEvent : 1 = false;
+    bool eventAtLeast : 1 = false;
+    bool hasLike : 1 = false;
+    uint8_t eventParam = EventWall;
     int32_t idx = -1;
-    std::string_view message;
-    std::string_view label;
     int32_t labelno = 0;
-    std::string_view photo;
-    std::string_view photoinfo;
-    bool wall = false;
-    bool end = false;
-    bool stop = false;
     int32_t wait = 0;
-    bool hasEvent = false;
-    int32_t eventParam = EventWall;
-    bool eventAtLeast = false;
-    int32_t eventValue = 0;
-    std::optional<std::vector<RefPtr<LmMessageSelect>>> select;
-    std::string_view nextto;
-    std::string_view friendAid;
-    int32_t dinputcon = 0;
-    int32_t dinputnum = 0;
-    std::vector<std::string_view> dinput;
-    std::string_view dilabel;
-    std::string_view dilabel2;
-    int32_t dintime = 0;
-    std::optional<std::vector<RefPtr<LmMessageGaya>>> gaya;
-    bool hasLike = false;
-    int32_t likeA = 0;
-    int32_t likeB = 0;
-    int32_t likeSpan = 0;
-    int32_t likeD = 0;
-    int32_t lfgcon = 0;
-    std::array<int32_t, 3> lfg {};
-    int32_t read = 0;
-    int32_t readlabel = 0;
-    std::optional<std::vector<std::string_view>> chkids;
-    std::string_view sharetext;
-    std::string_view hint;
-    std::string_view hintid;
-    std::string_view d_label;
-    std::string_view d_name;
-    std::string_view d_icon;
-    int32_t e_point = 0;
-    std::string_view e_point_target;
-    int32_t tprogress = 0;
     int32_t lineCount = -1;
+    ContentText message;
+    ContentText label;
+    ContentText photo;
+
+    int32_t eventValue() const { return number(Field::EventValue); }
+    ContentText photoinfo() const { return text(Field::Photoinfo); }
+    // Absent when the message has no "select"; may be present and empty.
+    ContentList<LmMessageSelect> select() const { return list<LmMessageSelect>(Field::Select); }
+    ContentText nextto() const { return text(Field::Nextto); }
+    ContentText friendAid() const { return text(Field::FriendAid); }
+    int32_t dinputcon() const { return number(Field::Dinputcon); }
+    int32_t dinputnum() const { return number(Field::Dinputnum); }
+    ContentList<ContentText> dinput() const { return list<ContentText>(Field::Dinput); }
+    ContentText dilabel() const { return text(Field::Dilabel); }
+    ContentText dilabel2() const { return text(Field::Dilabel2); }
+    int32_t dintime() const { return number(Field::Dintime); }
+    // Absent when the message has no "gaya".
+    ContentList<LmMessageGaya> gaya() const { return list<LmMessageGaya>(Field::Gaya); }
+    int32_t likeA() const { return number(Field::LikeA); }
+    int32_t likeB() const { return number(Field::LikeB); }
+    int32_t likeSpan() const { return number(Field::LikeSpan); }
+    int32_t likeD() const { return number(Field::LikeD); }
+    int32_t lfgcon() const { return number(Field::Lfgcon); }
+    std::array<int32_t, 3> lfg() const { return { number(Field::Lfg0), number(Field::Lfg1), number(Field::Lfg2) }; }
+    int32_t read() const { return number(Field::Read); }
+    int32_t readlabel() const { return number(Field::Readlabel); }
+    // Absent when the message has no "chkids".
+    ContentList<ContentText> chkids() const { return list<ContentText>(Field::Chkids); }
+    ContentText sharetext() const { return text(Field::Sharetext); }
+    ContentText hint() const { return text(Field::Hint); }
+    ContentText hintid() const { return text(Field::Hintid); }
+    ContentText d_label() const { return text(Field::DLabel); }
+    ContentText d_name() const { return text(Field::DName); }
+    ContentText d_icon() const { return text(Field::DIcon); }
+    int32_t e_point() const { return number(Field::EPoint); }
+    ContentText e_point_target() const { return text(Field::EPointTarget); }
+    int32_t tprogress() const { return number(Field::Tprogress); }
 
 private:
+    using Field = MessageExtras::Field;
+    int32_t number(Field field) const { return MessageExtras::number(m_extras, field); }
+    ContentText text(Field field) const { return MessageExtras::text(m_extras, field); }
+    template<typename T>
+    ContentList<T> list(Field field) const
+    {
+        return MessageExtras::get<ContentList<T>>(m_extras, field);
+    }
+    // Reads every member into extras; true when the last "dinput" is a list of answers.
+    bool readMembers(const json::Node& node, ContentReader& reader, MessageExtras::Builder& extras);
+
     RefPtr<ContentPool> m_pool;
-    // Reads every member; true when the last "dinput" is a list of answers.
-    bool readMembers(const json::Node& node, ContentReader& reader);
+    const MessageExtras* m_extras = nullptr;
 };
 
 } // namespace qh

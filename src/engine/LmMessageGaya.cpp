@@ -6,7 +6,6 @@
 namespace qh {
 
 LmMessageGaya::LmMessageGaya(const json::Node& node, ContentReader& reader)
-    : m_pool(reader.pool())
 {
     // Fewer than four elements is a content error: the missing ones read as "" and 0.
     if (node.size() < 4)

@@ -6,7 +6,6 @@
 namespace qh {
 
 LmMessageSelect::LmMessageSelect(const json::Node& node, ContentReader& reader)
-    : m_pool(reader.pool())
 {
     if (!node.isObject()) {
         reader.countProblem();

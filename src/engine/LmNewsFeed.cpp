@@ -217,22 +217,22 @@ void LmNewsFeed::appendSaveText(std::string& out) const
 
 Size LmNewsFeed::cellSize() const
 {
-    if (!m_pendingHeight.texts.empty()) {
-        m_cellSize.height = m_pendingHeight.resolve();
-        m_pendingHeight = {};
+    if (m_pendingHeight) {
+        m_cellSize.height = m_pendingHeight->resolve();
+        m_pendingHeight.reset();
     }
     return m_cellSize;
 }
 
 void LmNewsFeed::setCellSize(Size size)
 {
-    m_pendingHeight = {};
+    m_pendingHeight.reset();
     m_cellSize = size;
 }
 
 void LmNewsFeed::setCellHeight(float height)
 {
-    m_pendingHeight = {};
+    m_pendingHeight.reset();
     m_cellSize.height = height;
 }
 
@@ -242,7 +242,7 @@ void LmNewsFeed::setPendingHeight(HeightRecipe recipe)
         setCellHeight(recipe.constant);
         return;
     }
-    m_pendingHeight = std::move(recipe);
+    m_pendingHeight = PendingHeight::create(recipe);
 }
 
 LmNewsFeed::LayoutScratch& LmNewsFeed::layoutScratch()

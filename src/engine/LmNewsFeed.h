@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/HeightRecipe.h"
+#include "engine/PendingHeight.h"
 #include "platform/core/Object.h"
 #include "platform/stage/Geometry.h"
 
@@ -105,8 +106,8 @@ private:
     mutable SavedSnapshot m_saved;
     mutable bool m_markedSaved = false;
     mutable Size m_cellSize;
-    // Pending while it holds texts to lay out.
-    mutable HeightRecipe m_pendingHeight;
+    // Set while the height waits for its texts to be laid out.
+    mutable PendingHeight::Ptr m_pendingHeight;
     std::unique_ptr<LayoutScratch> m_scratch;
 };
 

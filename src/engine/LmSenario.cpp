@@ -113,9 +113,10 @@ RefPtr<LmAvatar> LmSenario::buildAvatar(const std::string& id) const
         logLine("LmSenario: the scenario file of %s is not JSON: %s", id.c_str(), document.error()->describe().c_str());
         return nullptr;
     }
-    ContentReader reader(id + kScenarioSuffix);
+    // The file's size bounds what its texts and records take, give or take.
+    ContentReader reader(id + kScenarioSuffix, text->size());
     auto avatar = makeRef<LmAvatar>(document.root(), reader);
-    reader.report();
+    reader.finish();
     if (!isUsableAid(avatar->scenario)) {
         logLine("LmSenario: the scenario file of %s has an unusable \"scenario\" id; character skipped", id.c_str());
         return nullptr;
@@ -215,7 +216,7 @@ void LmSenario::construct()
         // while the story runs, so a reload must not put one there either.
         for (auto it = avatar->newsfeed.rbegin(); it != avatar->newsfeed.rend(); ++it) {
             const LmMessage* message = avatar->getMessage((*it)->idx);
-            if (message && !message->hintid.empty())
+            if (message && !message->hintid().empty())
                 continue;
             m_messageList.push_back(*it);
             break;

@@ -44,10 +44,10 @@ bool someFlagSet(const FlagSlots& slots)
 
 bool LmSenario::labelGateHolds(const LmMessage& message) const
 {
-    if (message.lfgcon == 2)
-        return everyFlagSet(message.lfg);
-    if (message.lfgcon == 1)
-        return someFlagSet(message.lfg);
+    if (message.lfgcon() == 2)
+        return everyFlagSet(message.lfg());
+    if (message.lfgcon() == 1)
+        return someFlagSet(message.lfg());
     return true;
 }
 
@@ -58,7 +58,7 @@ bool LmSenario::eventGateHolds(const LmAvatar& avatar, const LmMessage& message)
     long long counter = message.eventParam == LmMessage::EventWall ? avatar.wparam
         : message.eventParam == LmMessage::EventMessage           ? avatar.mparam
                                                                    : static_cast<long long>(avatar.wparam) + avatar.mparam;
-    return message.eventAtLeast ? counter >= message.eventValue : counter <= message.eventValue;
+    return message.eventAtLeast ? counter >= message.eventValue() : counter <= message.eventValue();
 }
 
 void LmSenario::startScenario(std::string_view id)
@@ -122,7 +122,7 @@ bool LmSenario::preParateNextScenario(LmAvatar& avatar, int32_t idx, int32_t del
         avatar.nextposttime = due;
     std::string sender;
     if (!message->message.empty() || !message->photo.empty())
-        sender = message->d_name.empty() ? avatar.name : message->d_name;
+        sender = message->d_name().empty() ? avatar.name : message->d_name().str();
     DeviceAccess::notification(avatar.scenario, sender, delay, avatar.cidx);
     return true;
 }
@@ -173,10 +173,10 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
         ++_pendingNum_;
     }
     std::string dispaid;
-    if (!message->d_label.empty() && getAvatar(message->d_label))
-        dispaid = message->d_label;
+    if (!message->d_label().empty() && getAvatar(message->d_label()))
+        dispaid = message->d_label();
     auto entry = makeRef<LmNewsFeed>(avatar.scenario, idx, when, avatar.wparam, avatar.mparam, std::move(dispaid));
-    addEventPoint(avatar, message->e_point_target, message->e_point, message->wall);
+    addEventPoint(avatar, message->e_point_target(), message->e_point(), message->wall);
 
     if (message->wall)
         deliverWall(avatar, *message, entry);
@@ -185,8 +185,8 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
 
     if (message->labelno > 0) {
         setLabelFlag(message->labelno);
-        if (message->chkids) {
-            for (const auto& other : *message->chkids) {
+        if (message->chkids().present()) {
+            for (std::string_view other : message->chkids()) {
                 if (!checkOpenScenario(other))
                     checkAndAdvancedScenario(other);
             }
@@ -200,11 +200,11 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
         else if (message->label == "tutorial_end")
             _tutorialProgress_ = 11;
     }
-    if (message->tprogress > 0) {
+    if (message->tprogress() > 0) {
         if (avatar.scenario == "Tutorial")
-            sendTutorialProgress(message->tprogress);
+            sendTutorialProgress(message->tprogress());
         else
-            KPIManager::sharedInstance().sendProgress(message->tprogress, avatar.scenario);
+            KPIManager::sharedInstance().sendProgress(message->tprogress(), avatar.scenario);
     }
     continueAfterDelivery(avatar, *message);
     return true;
@@ -252,7 +252,7 @@ void LmSenario::deliverPrivate(LmAvatar& avatar, const LmMessage& message, const
     } else if (!silent) {
         ++_msgNum_;
     }
-    if (message.hintid.empty()) {
+    if (message.hintid().empty()) {
         if (silent) {
             setMessageList(entry, true);
             entry->posttime = 0;
@@ -269,11 +269,11 @@ void LmSenario::deliverPrivate(LmAvatar& avatar, const LmMessage& message, const
 void LmSenario::continueAfterDelivery(LmAvatar& avatar, const LmMessage& message)
 {
     if (message.wait < 1
-        && (message.end || message.stop || message.hasSelect() || !message.dinput.empty() || message.dinputcon > 2))
+        && (message.end || message.stop || message.hasSelect() || !message.dinput().empty() || message.dinputcon() > 2))
         return;
     int32_t following;
-    if (!message.nextto.empty()) {
-        const LmMessage* next = jumpTarget(avatar, message, -1, "nextto", message.nextto, "the story waits here");
+    if (!message.nextto().empty()) {
+        const LmMessage* next = jumpTarget(avatar, message, -1, "nextto", message.nextto(), "the story waits here");
         if (!next)
             return;
         following = next->idx;

@@ -107,22 +107,22 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
     const LmMessage* following = nullptr;
     if (message->checkSuccess(text)) {
         entry.isCorrect = true;
-        following = message->dilabel.empty()
+        following = message->dilabel().empty()
             ? avatar->getMessage(nextById(*message))
-            : jumpTarget(*avatar, *message, -1, "dilabel", message->dilabel, "the next message follows instead");
-    } else if (entry.inputs.size() < static_cast<size_t>(static_cast<uint32_t>(message->dinputnum))) {
+            : jumpTarget(*avatar, *message, -1, "dilabel", message->dilabel(), "the next message follows instead");
+    } else if (entry.inputs.size() < static_cast<size_t>(static_cast<uint32_t>(message->dinputnum()))) {
         entry.isAnswered = false;
         moveToWallTop(entry);
         return;
     } else {
-        following = message->dilabel2.empty()
+        following = message->dilabel2().empty()
             ? avatar->getMessage(nextById(*message))
-            : jumpTarget(*avatar, *message, -1, "dilabel2", message->dilabel2, "the next message follows instead");
+            : jumpTarget(*avatar, *message, -1, "dilabel2", message->dilabel2(), "the next message follows instead");
     }
     int32_t followingId = following ? following->idx : nextById(*message);
 
     acceptReply(*message, entry, "Tutorial_2", 7);
-    preParateNextScenario(*avatar, followingId, message->dintime);
+    preParateNextScenario(*avatar, followingId, message->dintime());
 }
 
 void LmSenario::inputPesonalComment(std::string_view id, std::string_view text)
@@ -152,10 +152,10 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
 {
     RefPtr<LmAvatar> avatar;
     RefPtr<LmMessage> message = messageOf(entry, avatar);
-    if (!message || entry.isAnswered || !message->select || option < 0 || static_cast<size_t>(option) >= message->select->size())
+    if (!message || entry.isAnswered || !message->hasSelect() || option < 0 || static_cast<size_t>(option) >= message->select().size())
         return;
     RefPtr<LmNewsFeed> keep(&entry);
-    RefPtr<LmMessageSelect> choice = (*message->select)[static_cast<size_t>(option)];
+    const LmMessageSelect* choice = &message->select()[static_cast<size_t>(option)];
 
     entry.selectIndex = option;
     entry.isAnswered = true;
@@ -167,8 +167,8 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
     const LmMessage* following;
     if (!choice->label.empty())
         following = jumpTarget(*avatar, *message, option, "label", choice->label, "the choice moves nothing on");
-    else if (!message->nextto.empty())
-        following = jumpTarget(*avatar, *message, -1, "nextto", message->nextto, "the choice moves nothing on");
+    else if (!message->nextto().empty())
+        following = jumpTarget(*avatar, *message, -1, "nextto", message->nextto(), "the choice moves nothing on");
     else
         following = avatar->getMessage(nextById(*message));
     if (!following)
@@ -247,9 +247,9 @@ void LmSenario::updateHint(LmNewsFeed& entry)
     RefPtr<LmAvatar> avatar;
     RefPtr<LmMessage> message = messageOf(entry, avatar);
     // Without a hint group every message without "hintid" would count as a hint.
-    if (!message || message->hint.empty())
+    if (!message || message->hint().empty())
         return;
-    std::vector<RefPtr<LmMessage>> hints = avatar->findHintMessage(message->hint);
+    std::vector<RefPtr<LmMessage>> hints = avatar->findHintMessage(message->hint());
     if (hints.size() < 2)
         return;
     RefPtr<LmNewsFeed> keep(&entry);
@@ -269,7 +269,7 @@ void LmSenario::updateHint(LmNewsFeed& entry)
 
     if (hints[send]->idx == -1)
         m_warnings.warnOnce("LmSenario: %s, hint group \"%.*s\": a hint message has no \"idx\" and is never delivered", avatar->scenario.c_str(),
-            static_cast<int>(message->hint.size()), message->hint.data());
+            static_cast<int>(message->hint().size()), message->hint().data());
     stampReplyTime(entry, entry.inputTimes);
     entry.isHintEnd = 1;
     updateNotification(*message, entry);

@@ -110,7 +110,7 @@ public:
     void showGossipSelect(LmAvatar* avatar, LmMessage* message);
     void onGossipSelect(MenuItem& item);
     void onRewardComplete() override;
-    void sendAnalyticsSelect(LmMessage* message, LmMessageSelect* option, LmAvatar* avatar);
+    void sendAnalyticsSelect(LmMessage* message, const LmMessageSelect* option, LmAvatar* avatar);
     void sendAnalyticsNazo(LmMessage* message, LmAvatar* avatar, const std::string& answer, const std::string& riddle);
 
     // The story screen on display (the running scene's child with its tag), or null.

@@ -179,13 +179,13 @@ void BaseScene::showGossipSelect(LmAvatar* avatar, LmMessage* message)
         return;
     }
     auto chooser = openChooserFrame();
-    if (!message || !message->select)
+    if (!message || !message->hasSelect())
         return;
     float y = 0;
     bool first = true;
     int index = 0;
-    for (const auto& option : *message->select) {
-        auto row = makeChooserRow(std::string(option->reply));
+    for (const auto& option : message->select()) {
+        auto row = makeChooserRow(std::string(option.reply));
         const float rowHeight = row->contentSize().height;
         y = first ? 312 - rowHeight : y - rowHeight - 12;
         y = std::trunc(y);
@@ -216,7 +216,7 @@ void BaseScene::onRewardComplete()
         onHintUpdate();
 }
 
-void BaseScene::sendAnalyticsSelect(LmMessage* message, LmMessageSelect* option, LmAvatar* avatar)
+void BaseScene::sendAnalyticsSelect(LmMessage* message, const LmMessageSelect* option, LmAvatar* avatar)
 {
     if (!message || !option || !avatar)
         return;

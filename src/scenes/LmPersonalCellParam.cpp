@@ -59,22 +59,22 @@ RefPtr<LmPersonalCellParam> LmPersonalCellParam::create(LmNewsFeed& entry, int i
         return param;
 
     // Read mark: by label flag, else by time after the answer; a read of -1 is read at once.
-    if (message->readlabel != 0) {
-        if (!story->checkLabelFlag(message->readlabel)) {
-            param->unreadUntil = message->readlabel;
-            param->readLabel = message->readlabel;
+    if (message->readlabel() != 0) {
+        if (!story->checkLabelFlag(message->readlabel())) {
+            param->unreadUntil = message->readlabel();
+            param->readLabel = message->readlabel();
         }
-    } else if (message->read != -1 && int64_t(Clock::current().now()) - entry.selecttime < message->read) {
+    } else if (message->read() != -1 && int64_t(Clock::current().now()) - entry.selecttime < message->read()) {
         // The moment the mark turns, so that the chat's tick can turn it while it is shown.
-        param->unreadUntil = readTimeOf(entry.selecttime, message->read);
+        param->unreadUntil = readTimeOf(entry.selecttime, message->read());
     }
 
     float h = 0;
     if (entry.selectIndex >= 0 || !entry.inputs.empty()) {
         std::string_view reply;
         if (entry.selectIndex >= 0) {
-            if (message->select && size_t(entry.selectIndex) < message->select->size())
-                reply = (*message->select)[size_t(entry.selectIndex)]->shownText();
+            if (size_t(entry.selectIndex) < message->select().size())
+                reply = message->select()[size_t(entry.selectIndex)].shownText();
         } else {
             reply = entry.inputs.front();
         }
@@ -95,9 +95,9 @@ RefPtr<LmPersonalCellParam> LmPersonalCellParam::create(LmNewsFeed& entry, int i
 
     LmNewsFeed::LayoutScratch& hits = entry.layoutScratch();
     if (!message->photo.empty() || !message->message.empty()) {
-        param->iconImage = message->d_icon.empty() ? avatar->proficon : std::string(message->d_icon);
+        param->iconImage = message->d_icon().empty() ? avatar->proficon : std::string(message->d_icon());
         param->iconY = h + e / 2;
-        hits.texts[0] = message->d_label.empty() ? avatar->scenario : std::string(message->d_label);
+        hits.texts[0] = message->d_label().empty() ? avatar->scenario : std::string(message->d_label());
         h += e + kIconPart;
     }
 

@@ -87,7 +87,7 @@ void PersonalScene::comment()
 {
     if (m_panelOpen || !m_currentMessage || !m_avatar)
         return;
-    if (!m_currentMessage->hint.empty() && !m_hintShown) {
+    if (!m_currentMessage->hint().empty() && !m_hintShown) {
         m_hintShown = true;
         showHintSelect();
         return;
@@ -134,9 +134,9 @@ void PersonalScene::openOptionsPanel()
         utf8_substr(name, kShortNameCharacters);
         name += "...";
     }
-    const auto& options = *m_currentMessage->select;
+    const auto& options = m_currentMessage->select();
     for (size_t i = 0; i < std::min(kMaxOptions, options.size()); ++i) {
-        std::string text(options[i]->reply);
+        std::string text(options[i].reply);
         if (text.empty())
             continue; // its place stays empty
         replaceString(text, "{player_name}", name);
@@ -159,16 +159,16 @@ void PersonalScene::openOptionsPanel()
 
 void PersonalScene::reply(MenuItem& item)
 {
-    if (m_sending || !m_currentMessage || !m_currentMessage->select)
+    if (m_sending || !m_currentMessage || !m_currentMessage->hasSelect())
         return;
     const int index = item.tag();
-    const auto& options = *m_currentMessage->select;
+    const auto& options = m_currentMessage->select();
     if (index < 0 || size_t(index) >= options.size())
         return;
     RefPtr<Node> panel = childByTag(BaseTag::kChooser);
     if (!panel)
         return;
-    std::string text(options[size_t(index)]->reply);
+    std::string text(options[size_t(index)].reply);
     replaceString(text, "{player_name}", SocialAccountManager::getSocialName());
     if (utf8_strlen(text) > kChosenCharacters) {
         utf8_substr(text, kChosenCharacters);
@@ -215,7 +215,7 @@ void PersonalScene::openTypedPanel()
     m_textBox->setFontColor(Color3B::black());
     m_textBox->setReturnType(EditBoxReturnType::Done);
     m_textBox->setDelegate(this);
-    switch (m_currentMessage->dinputcon) {
+    switch (m_currentMessage->dinputcon()) {
     case 1:
         m_textBox->setInputMode(EditBoxInputMode::Decimal);
         m_textBox->setMaxLength(40);
@@ -298,13 +298,13 @@ std::string PersonalScene::photoForAnalytics() const
 
 void PersonalScene::submitComment()
 {
-    if (m_sending || !m_optionChosen || !m_currentMessage || !m_currentMessage->select)
+    if (m_sending || !m_optionChosen || !m_currentMessage || !m_currentMessage->hasSelect())
         return;
-    const auto& options = *m_currentMessage->select;
+    const auto& options = m_currentMessage->select();
     if (size_t(m_chosenIndex) >= options.size())
         return;
     m_sending = true;
-    sendAnalyticsSelect(m_currentMessage.get(), options[size_t(m_chosenIndex)].get(), m_avatar.get());
+    sendAnalyticsSelect(m_currentMessage.get(), &options[size_t(m_chosenIndex)], m_avatar.get());
     showProgress(kSending, kProgressBusy);
     LmSenario::getInstance()->updateRequestCommentSelect(SceneIndexType::Personal, m_chosenIndex, m_avatar->scenario, 0);
 }
@@ -330,10 +330,10 @@ void PersonalScene::submitInputComment()
 void PersonalScene::onGossipNext(LmAvatar*, LmMessage* message, int choice)
 {
     LmMessage* asked = message ? message : m_currentMessage.get();
-    if (m_sending || !asked || !asked->select || choice < 0 || size_t(choice) >= asked->select->size() || !m_avatar)
+    if (m_sending || !asked || !asked->hasSelect() || choice < 0 || size_t(choice) >= asked->select().size() || !m_avatar)
         return;
     m_sending = true;
-    sendAnalyticsSelect(asked, (*asked->select)[size_t(choice)].get(), m_avatar.get());
+    sendAnalyticsSelect(asked, &asked->select()[size_t(choice)], m_avatar.get());
     showProgress(kSending, kProgressBusy);
     LmSenario::getInstance()->updateRequestCommentSelect(SceneIndexType::Personal, choice, m_avatar->scenario, 0);
 }

@@ -235,10 +235,10 @@ void PostPanels::openOptionPanel(const LmMessage& message)
         }
     }
     const std::string name = optionName(SocialAccountManager::getSocialName());
-    const auto& options = *message.select;
+    const auto& options = message.select();
     const int count = std::min(static_cast<int>(options.size()), kMaxOptions);
     for (int i = 0; i < count; ++i) {
-        const LmMessageSelect& option = *options[static_cast<size_t>(i)];
+        const LmMessageSelect& option = options[static_cast<size_t>(i)];
         // An option without a reply leaves its place empty.
         if (option.reply.empty())
             continue;
@@ -262,15 +262,15 @@ void PostPanels::reply(MenuItem& sender)
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!m_host.postOfRow(row, post, avatar, message) || !message->select || option < 0
-        || static_cast<size_t>(option) >= message->select->size())
+    if (!m_host.postOfRow(row, post, avatar, message) || !message->hasSelect() || option < 0
+        || static_cast<size_t>(option) >= message->select().size())
         return;
 
     auto send = sendButton([this](MenuItem& button) { submitComment(button); });
     send->setTag(row);
     m_panel->addChild(menuAt(send, Vec2(2 * WIN_CENTER_X - 144, kOptionPanelHeight), row));
 
-    std::string text((*message->select)[static_cast<size_t>(option)]->reply);
+    std::string text(message->select()[static_cast<size_t>(option)].reply);
     replacePlayerName(text, SocialAccountManager::getSocialName());
     if (utf8_strlen(text) > kChosenCharacters) {
         utf8_substr(text, kChosenCharacters);
@@ -298,11 +298,11 @@ void PostPanels::submitComment(MenuItem&)
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!m_host.postOfRow(m_answerRow, post, avatar, message) || !message->select
-        || static_cast<size_t>(m_answerOption) >= message->select->size())
+    if (!m_host.postOfRow(m_answerRow, post, avatar, message) || !message->hasSelect()
+        || static_cast<size_t>(m_answerOption) >= message->select().size())
         return;
     m_sending = true;
-    m_screen.sendAnalyticsSelect(message, (*message->select)[static_cast<size_t>(m_answerOption)].get(), avatar);
+    m_screen.sendAnalyticsSelect(message, &message->select()[static_cast<size_t>(m_answerOption)], avatar);
     m_screen.showProgress(kSending, ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, m_answerOption, avatar->scenario, m_host.requestIndexOfRow(m_answerRow));
 }
@@ -332,10 +332,10 @@ void PostPanels::openAnswerPanel(const LmMessage& message)
     m_textBox->setReturnType(EditBoxReturnType::Done);
     m_textBox->setFontColor(Color3B::black());
     m_textBox->setDelegate(this);
-    m_textBox->setMaxLength(message.dinputcon == 3 ? kNumericAnswerLength : kAnswerLength);
+    m_textBox->setMaxLength(message.dinputcon() == 3 ? kNumericAnswerLength : kAnswerLength);
     EditBoxInputMode mode = EditBoxInputMode::SingleLine;
     if (m_settings.keyboard == Keyboard::ByAnswerKind) {
-        switch (message.dinputcon) {
+        switch (message.dinputcon()) {
         case 1:
         case 3:
             mode = EditBoxInputMode::Decimal;
@@ -482,11 +482,11 @@ void PostPanels::onGossipNext(int choice)
     LmNewsFeed* post = nullptr;
     LmAvatar* avatar = nullptr;
     LmMessage* message = nullptr;
-    if (!m_host.postOfRow(m_currentRow, post, avatar, message) || !message->select || choice < 0
-        || static_cast<size_t>(choice) >= message->select->size())
+    if (!m_host.postOfRow(m_currentRow, post, avatar, message) || !message->hasSelect() || choice < 0
+        || static_cast<size_t>(choice) >= message->select().size())
         return;
     m_sending = true;
-    m_screen.sendAnalyticsSelect(message, (*message->select)[static_cast<size_t>(choice)].get(), avatar);
+    m_screen.sendAnalyticsSelect(message, &message->select()[static_cast<size_t>(choice)], avatar);
     m_screen.showProgress(kSending, ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, choice, avatar->scenario, m_host.requestIndexOfRow(m_currentRow));
 }

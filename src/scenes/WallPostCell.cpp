@@ -57,9 +57,9 @@ int32_t secondsAfter(int32_t base, const std::string& offset)
 
 const LmMessageSelect* chosenOption(const LmMessage& message, const LmNewsFeed& post)
 {
-    if (post.selectIndex < 0 || !message.select || static_cast<size_t>(post.selectIndex) >= message.select->size())
+    if (post.selectIndex < 0 || !message.hasSelect() || static_cast<size_t>(post.selectIndex) >= message.select().size())
         return nullptr;
-    return (*message.select)[static_cast<size_t>(post.selectIndex)].get();
+    return &message.select()[static_cast<size_t>(post.selectIndex)];
 }
 
 std::string prepared(std::string_view source, const LmNewsFeed& post, const std::string& playerName)
@@ -155,14 +155,14 @@ std::vector<RefPtr<LmComment>> WallPostCell::collectComments(const LmNewsFeed& p
                 RefPtr<LmComment>(new LmComment(time, post.inputs[i], viewer.playerName, viewer.playerIcon, DEF_PLAYER_AID, 0, 1)));
         }
     }
-    if (!message.gaya)
+    if (!message.hasGaya())
         return comments;
 
     LmSenario* story = LmSenario::getInstance();
     std::vector<RefPtr<LmComment>> crowd;
-    size_t considered = std::min(message.gaya->size(), kCrowdConsidered);
+    size_t considered = std::min(message.gaya().size(), kCrowdConsidered);
     for (size_t i = 0; i < considered; ++i) {
-        const LmMessageGaya& g = *(*message.gaya)[i];
+        const LmMessageGaya& g = message.gaya()[i];
         if (story->checkDisableScenario(g.commenter))
             continue;
         // The release rule the stored height was measured with, against this wall's build time.
@@ -274,7 +274,7 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
     cell.addChild(text, 3);
     const float u = d + 4 + text->contentSize().height;
 
-    auto name = Label::create(std::string(message.d_name.empty() ? std::string_view(avatar.name) : message.d_name), kBoldFont, kPostNameSize);
+    auto name = Label::create(std::string(message.d_name().empty() ? std::string_view(avatar.name) : message.d_name()), kBoldFont, kPostNameSize);
     name->setColor(Color3B::black());
     name->setAnchorPoint(Vec2(0, 0));
     name->setPosition(left + 128, u + 66);
@@ -287,14 +287,14 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
         cell.addChild(age, 2, kAgeTag);
     }
 
-    std::string iconName(message.d_icon.empty() ? std::string_view(avatar.proficon) : message.d_icon);
+    std::string iconName(message.d_icon().empty() ? std::string_view(avatar.proficon) : message.d_icon());
     if (auto icon = iconSprite(iconName)) {
         icon->setAnchorPoint(Vec2(0, 0));
         icon->setPosition(left + 18, u + 12);
         icon->scaleToSize(Size(kPostIcon, kPostIcon));
         cell.addChild(icon, 1, kIconTag);
     }
-    addIconArea(Rect(left + 18, u + 8, kCommentIcon, kCommentIcon), std::string(message.d_label.empty() ? std::string_view(avatar.scenario) : message.d_label));
+    addIconArea(Rect(left + 18, u + 8, kCommentIcon, kCommentIcon), std::string(message.d_label().empty() ? std::string_view(avatar.scenario) : message.d_label()));
 
     const float cardTop = u + 128;
     auto card = ColorLayer::create(kCardColor, Size(kCardWidth, cardTop));

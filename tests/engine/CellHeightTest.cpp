@@ -131,8 +131,9 @@ TEST_P(Visibility, CrowdCommentsAppearAtTheirReferenceTime)
     entry.hintNum = c.hints;
     for (int i = 0; i < c.hints; ++i)
         entry.hintTimes.push_back(std::to_string(50 * i));
+    auto pool = ContentPool::create();
     LmMessageGaya comment;
-    comment.commenter = "x";
+    comment.commenter = pool->store("x");
     comment.kind = c.kind;
     comment.delay = c.delay;
     int32_t at = GayaVisibility::referenceTime(comment, entry);

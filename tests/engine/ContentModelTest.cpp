@@ -1,5 +1,6 @@
 #include "StoryTestSupport.h"
 
+#include "engine/ContentPool.h"
 #include "engine/ContentReader.h"
 #include "engine/CountString.h"
 #include "engine/LmAvatar.h"
@@ -111,49 +112,86 @@ TEST(ContentModel, MessageMembersAndConditionalReads)
     EXPECT_TRUE(m0.hasEvent);
     EXPECT_EQ(m0.eventParam, LmMessage::EventMessage);
     EXPECT_TRUE(m0.eventAtLeast);
-    EXPECT_EQ(m0.eventValue, 3);
-    EXPECT_EQ(m0.likeA, 1);
-    EXPECT_EQ(m0.likeB, 10);
-    EXPECT_EQ(m0.likeSpan, 15);
-    EXPECT_EQ(m0.likeD, 4);
-    EXPECT_EQ(m0.e_point_target, "") << "read only when e_point is not 0";
-    EXPECT_EQ(m0.dilabel, "") << "read only with dinput";
-    EXPECT_EQ(m0.dintime, 0);
-    EXPECT_EQ(m0.lfg, (std::array<int32_t, 3> { 4, 5, 6 }));
-    ASSERT_TRUE(m0.chkids.has_value());
-    EXPECT_EQ(*m0.chkids, (std::vector<std::string_view> { "b", "c" }));
+    EXPECT_EQ(m0.eventValue(), 3);
+    EXPECT_EQ(m0.likeA(), 1);
+    EXPECT_EQ(m0.likeB(), 10);
+    EXPECT_EQ(m0.likeSpan(), 15);
+    EXPECT_EQ(m0.likeD(), 4);
+    EXPECT_EQ(m0.e_point_target(), "") << "read only when e_point is not 0";
+    EXPECT_EQ(m0.dilabel(), "") << "read only with dinput";
+    EXPECT_EQ(m0.dintime(), 0);
+    EXPECT_EQ(m0.lfg(), (std::array<int32_t, 3> { 4, 5, 6 }));
+    ASSERT_TRUE(m0.chkids().present());
+    EXPECT_EQ(std::vector<std::string_view>(m0.chkids().begin(), m0.chkids().end()), (std::vector<std::string_view> { "b", "c" }));
     EXPECT_EQ(m0.lineCount, 1);
     EXPECT_FALSE(m0.end) << "a null member counts as absent";
     EXPECT_TRUE(m0.stop);
     EXPECT_FALSE(m0.hasSelect());
     EXPECT_FALSE(m0.hasGaya());
-    EXPECT_TRUE(m0.dinput.empty());
+    EXPECT_TRUE(m0.dinput().empty());
 
     const LmMessage& m1 = *avatar->messages[1];
     EXPECT_EQ(m1.eventParam, LmMessage::EventBoth);
     EXPECT_FALSE(m1.eventAtLeast);
-    EXPECT_EQ(m1.dilabel, "ok");
-    EXPECT_EQ(m1.dilabel2, "no");
-    EXPECT_EQ(m1.dintime, 60);
-    EXPECT_EQ(m1.e_point_target, "x");
+    EXPECT_EQ(m1.dilabel(), "ok");
+    EXPECT_EQ(m1.dilabel2(), "no");
+    EXPECT_EQ(m1.dintime(), 60);
+    EXPECT_EQ(m1.e_point_target(), "x");
     ASSERT_TRUE(m1.hasSelect());
-    const LmMessageSelect& yes = *(*m1.select)[0];
+    const LmMessageSelect& yes = m1.select()[0];
     EXPECT_EQ(yes.point_target, "") << "read only when point is not 0";
     EXPECT_EQ(yes.label2, "");
     EXPECT_EQ(yes.time2, 0) << "time2 is read only with label2";
     EXPECT_EQ(yes.lineCount, 1);
     EXPECT_EQ(yes.shownText(), "yes\nplease");
-    const LmMessageSelect& no = *(*m1.select)[1];
+    const LmMessageSelect& no = m1.select()[1];
     EXPECT_EQ(no.point_target, "y");
     EXPECT_EQ(no.label2, "side");
     EXPECT_EQ(no.time2, 7);
     EXPECT_EQ(no.shownText(), "Nope");
     ASSERT_TRUE(m1.hasGaya());
-    ASSERT_EQ(m1.gaya->size(), 3u) << "a crowd comment that is not an array is skipped";
-    EXPECT_EQ((*m1.gaya)[0]->extra, 0);
-    EXPECT_EQ((*m1.gaya)[1]->extra, 9);
-    EXPECT_EQ((*m1.gaya)[2]->text, "");
-    EXPECT_EQ((*m1.gaya)[2]->kind, 0);
+    ASSERT_EQ(m1.gaya().size(), 3u) << "a crowd comment that is not an array is skipped";
+    EXPECT_EQ(m1.gaya()[0].extra, 0);
+    EXPECT_EQ(m1.gaya()[1].extra, 9);
+    EXPECT_EQ(m1.gaya()[2].text, "");
+    EXPECT_EQ(m1.gaya()[2].kind, 0);
+}
+
+// Texts keep their length in front of their bytes in one to three bytes; long texts and records
+// spill into further blocks, also after the pool gave its unused pages back.
+TEST(ContentModel, TextsAndRecordsOfEverySizeSurviveThePool)
+{
+    auto pool = ContentPool::create(100);
+    std::vector<std::pair<std::string, ContentText>> stored;
+    for (size_t length : { 1, 127, 128, 300, 16383, 16384, 70000, 200000 }) {
+        std::string text(length, 'a');
+        for (size_t i = 0; i < length; i += 97)
+            text[i] = static_cast<char>('b' + i % 20);
+        stored.emplace_back(text, pool->store(text));
+        if (length == 300)
+            pool->shrinkToFit();
+    }
+    EXPECT_TRUE(pool->store("").empty());
+    auto list = pool->list<LmMessageGaya>(3);
+    list.construct().kind = 7;
+    list.construct().kind = 8;
+    ContentList<LmMessageGaya> comments = list.finish();
+    pool->shrinkToFit();
+    for (const auto& [text, kept] : stored)
+        EXPECT_TRUE(kept.view() == text) << "a text of " << text.size() << " bytes";
+    ASSERT_EQ(comments.size(), 2u);
+    EXPECT_EQ(comments[1].kind, 8);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(comments.begin()) % alignof(LmMessageGaya), 0u);
+
+    auto avatar = avatarFrom(R"({"profile":{},"body":[{"idx":0,"message":")" + std::string(150000, 'x') + R"(","nextto":"b","gaya":[],"hint":"h","hint":"",
+        "dinput":["x"],"dilabel":"d","dinput":7}]})");
+    EXPECT_EQ(avatar->messages[0]->message.size(), 150000u);
+    EXPECT_EQ(avatar->messages[0]->nextto(), "b");
+    EXPECT_TRUE(avatar->messages[0]->hasGaya()) << "an empty list is present";
+    EXPECT_FALSE(avatar->messages[0]->hasSelect());
+    EXPECT_EQ(avatar->messages[0]->hint(), "") << "a repeated member: the last one wins";
+    EXPECT_TRUE(avatar->messages[0]->dinput().empty());
+    EXPECT_EQ(avatar->messages[0]->dilabel(), "") << "the last \"dinput\" is not a list";
 }
 
 TEST(ContentModel, InvisibleMessages)
@@ -191,7 +229,7 @@ TEST(ContentModel, WrongTypesReadAsDefaultsWithOneLogLine)
         EXPECT_EQ(avatar->messages[0]->message, "");
         EXPECT_EQ(avatar->messages[0]->wait, 0);
         EXPECT_FALSE(avatar->messages[0]->hasSelect());
-        reader.report();
+        reader.finish();
     }
     {
         json::Document document = json::Document::parse(R"(["not", "an", "object"])");
@@ -248,7 +286,7 @@ TEST_F(AnswerCheck, EveryModeAgainstTypedTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(avatar->messages[c.message]->checkSuccess(c.typed), c.correct)
-            << "mode " << avatar->messages[c.message]->dinputcon << ", typed " << testing::PrintToString(c.typed);
+            << "mode " << avatar->messages[c.message]->dinputcon() << ", typed " << testing::PrintToString(c.typed);
 }
 
 TEST_F(AnswerCheck, WithoutThePlatformConversionNothingIsAcceptedByAccident)

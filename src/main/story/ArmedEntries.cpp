@@ -12,10 +12,10 @@ namespace {
 // The label-flag gate as the engine applies it when it delivers.
 bool gateOpen(const LmMessage& message)
 {
-    const auto& slots = message.lfg;
-    if (message.lfgcon == 2)
+    const auto& slots = message.lfg();
+    if (message.lfgcon() == 2)
         return std::all_of(slots.begin(), slots.end(), [](int32_t flag) { return flag == 0 || LabelFlags::isSet(flag); });
-    if (message.lfgcon == 1)
+    if (message.lfgcon() == 1)
         return std::any_of(slots.begin(), slots.end(), [](int32_t flag) { return flag != 0 && LabelFlags::isSet(flag); });
     return true;
 }

@@ -31,7 +31,7 @@ std::string todaysCode(int32_t now)
 // A text the message does not accept.
 std::string wrongAnswer(const LmMessage& message)
 {
-    if (message.dinputcon == kDateMode)
+    if (message.dinputcon() == kDateMode)
         return "0000";
     std::string text = "xyzzy";
     for (int n = 1; message.checkSuccess(text); ++n)
@@ -48,14 +48,14 @@ std::vector<std::string> answersFor(const ScreenRules::Offer& offer, const std::
         if (ScreenRules::typedProblem(offer, text).empty())
             answers.push_back(std::move(text));
     };
-    if (message.dinputcon == kDateMode) {
+    if (message.dinputcon() == kDateMode) {
         add(todaysCode(Clock::current().now()));
     } else {
-        for (std::string_view accepted : message.dinput) {
+        for (std::string_view accepted : message.dinput()) {
             if (!accepted.empty())
                 add(std::string(accepted));
         }
-        if (message.dinputcon == kNameMode)
+        if (message.dinputcon() == kNameMode)
             add(playerName);
     }
     add(wrongAnswer(message));
@@ -85,7 +85,7 @@ ExploreAction::Open::Kind kindOf(const LmMessage& message)
         return Kind::Poll;
     if (message.stop || message.end)
         return Kind::Crossing;
-    const bool plain = !message.hasSelect() && message.dinput.empty() && message.dinputcon <= 2;
+    const bool plain = !message.hasSelect() && message.dinput().empty() && message.dinputcon() <= 2;
     return plain ? Kind::Crossing : Kind::Required;
 }
 

@@ -29,12 +29,12 @@ std::string answerOutcome(const LmNewsFeed* entry, const LmMessage* message, boo
         return "a comment: the story goes on by itself";
     if (message->stop || message->end)
         return "a comment: this channel stops here";
-    if (message->dinput.empty() && message->dinputcon <= 2 && entry->isAnswered)
+    if (message->dinput().empty() && message->dinputcon() <= 2 && entry->isAnswered)
         return "a comment: the story goes on";
     if (entry->isCorrect)
         return "correct";
     if (!entry->isAnswered) {
-        long long left = static_cast<long long>(static_cast<uint32_t>(message->dinputnum)) - static_cast<long long>(entry->inputs.size());
+        long long left = static_cast<long long>(static_cast<uint32_t>(message->dinputnum())) - static_cast<long long>(entry->inputs.size());
         return "wrong, " + counted(left, "try", "tries") + " left";
     }
     return "wrong, no tries left: the failure branch follows";
@@ -188,8 +188,8 @@ PlayerActions::Result PlayerActions::choose(LmSenario& engine, const Target& tar
     std::string choice = std::to_string(option) + ")";
     LmAvatar* avatar = entry ? engine.getAvatar(entry->aid) : nullptr;
     const LmMessage* message = avatar ? avatar->getMessage(entry->idx) : nullptr;
-    if (message && message->select && option >= 0 && static_cast<size_t>(option) < message->select->size())
-        choice += " " + quoted(StoryTranscript::shown((*message->select)[static_cast<size_t>(option)]->shownText(), entry));
+    if (message && option >= 0 && static_cast<size_t>(option) < message->select().size())
+        choice += " " + quoted(StoryTranscript::shown(message->select()[static_cast<size_t>(option)].shownText(), entry));
     const bool taken = entry && !wasAnswered && entry->isAnswered && entry->selectIndex == option;
     std::string outcome = !taken ? " -> ignored" : message && message->wait > 0 ? " (a poll: the story goes on by itself)" : "";
     m_transcript.you("chose " + choice + (wall ? " on " : " for ") + who + outcome);
@@ -233,8 +233,8 @@ PlayerActions::Result PlayerActions::hint(LmSenario& engine, const Target& targe
     engine.updateHintPersonal(target.aid);
     if (!entry || entry->inputTimes.size() == before) {
         std::string why;
-        if (offer.message && !offer.message->hint.empty() && avatar->findHintMessage(offer.message->hint).size() < 2)
-            why = ": the hint group \"" + std::string(offer.message->hint) + "\" has fewer than two hint messages";
+        if (offer.message && !offer.message->hint().empty() && avatar->findHintMessage(offer.message->hint()).size() < 2)
+            why = ": the hint group \"" + std::string(offer.message->hint()) + "\" has fewer than two hint messages";
         m_transcript.you("asked " + whose(engine, target) + " for a hint -> ignored" + why);
         return Result::Ignored;
     }

@@ -20,7 +20,7 @@ constexpr int kDateMode = 3;
 // every option as stored.
 void listOptions(ScreenRules::Offer& offer)
 {
-    const auto& select = *offer.message->select;
+    const auto& select = offer.message->select();
     const int count = static_cast<int>(select.size());
     if (offer.panel == ScreenRules::Panel::Gossip) {
         for (int i = 0; i < count; ++i)
@@ -28,7 +28,7 @@ void listOptions(ScreenRules::Offer& offer)
         return;
     }
     for (int i = 0; i < std::min(count, kPanelOptions); ++i) {
-        if (!select[static_cast<size_t>(i)]->reply.empty())
+        if (!select[static_cast<size_t>(i)].reply.empty())
             offer.options.push_back(i);
     }
 }
@@ -40,7 +40,7 @@ void choosePanel(ScreenRules::Offer& offer, bool gossip)
         listOptions(offer);
     } else {
         offer.panel = ScreenRules::Panel::Typed;
-        offer.maxLength = offer.message->dinputcon == kDateMode ? kDateBoxLength : kTextBoxLength;
+        offer.maxLength = offer.message->dinputcon() == kDateMode ? kDateBoxLength : kTextBoxLength;
     }
 }
 
@@ -106,7 +106,7 @@ ScreenRules::Offer ScreenRules::chat(const LmSenario& engine, std::string_view a
         offer.closed = "the chat bar is inactive: the newest message is already answered";
         return offer;
     }
-    offer.hint = !message.hint.empty();
+    offer.hint = !message.hint().empty();
     choosePanel(offer, avatar.getAvatarType() == 3);
     return offer;
 }
@@ -134,7 +134,7 @@ std::string ScreenRules::optionProblem(const Offer& offer, int option)
         return "it takes a typed answer, it has no options";
     if (std::find(offer.options.begin(), offer.options.end(), option) != offer.options.end())
         return {};
-    const int count = static_cast<int>(offer.message->select->size());
+    const int count = static_cast<int>(offer.message->select().size());
     if (option < 0 || option >= count)
         return "option " + std::to_string(option) + " does not exist (it has " + counted(count, "option") + ")";
     if (option >= kPanelOptions)

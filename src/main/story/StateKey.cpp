@@ -86,7 +86,7 @@ const std::string& StateKey::hintIds(const LmSenario& engine, size_t character, 
     if (it != m_hintIds.end())
         return it->second;
     std::string ids;
-    for (const auto& hint : engine.avatarList()[character]->findHintMessage(message.hint))
+    for (const auto& hint : engine.avatarList()[character]->findHintMessage(message.hint()))
         put(ids, hint->idx);
     return m_hintIds.emplace(&message, std::move(ids)).first->second;
 }
@@ -140,7 +140,7 @@ StateKey::Hash StateKey::of(const LmSenario& engine, int32_t now, std::string_vi
         put(bytes, (newest->isAnswered ? 1 : 0) | static_cast<int32_t>(newest->inputs.size() << 1));
         // The next chat hint follows the newest hint message of the group that was sent.
         const LmMessage* message = a.getMessage(newest->idx);
-        if (message && !message->hint.empty()) {
+        if (message && !message->hint().empty()) {
             const std::string& ids = hintIds(engine, i, *message);
             int32_t sent = -1;
             for (auto it = a.newsfeed.rbegin(); it != a.newsfeed.rend() && sent == -1; ++it) {

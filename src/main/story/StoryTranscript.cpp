@@ -67,8 +67,8 @@ std::string StoryTranscript::nameOf(const LmSenario& engine, std::string_view ai
 
 std::string StoryTranscript::senderOf(const LmSenario& engine, const LmNewsFeed& entry, const LmMessage& message)
 {
-    if (!message.d_name.empty())
-        return std::string(message.d_name);
+    if (!message.d_name().empty())
+        return std::string(message.d_name());
     return nameOf(engine, entry.dispaid.empty() ? entry.aid : entry.dispaid);
 }
 
@@ -107,16 +107,16 @@ std::string StoryTranscript::offerText(const LmSenario& engine, LmNewsFeed& entr
     if (offer.panel == ScreenRules::Panel::Typed) {
         if (message.stop || message.end)
             text = "a comment is possible, and stops this channel: " + std::string(wall ? "wall-answer " : "answer ") + target + " TEXT";
-        else if (message.dinput.empty() && message.dinputcon <= 2)
+        else if (message.dinput().empty() && message.dinputcon() <= 2)
             text = "any comment moves the story on: " + std::string(wall ? "wall-answer " : "answer ") + target + " TEXT";
         else
             text = "answer expected: " + std::string(wall ? "wall-answer " : "answer ") + target + " TEXT ("
-                + counted(std::max<int>(message.dinputnum, 1), "try", "tries") + ")";
+                + counted(std::max<int>(message.dinputnum(), 1), "try", "tries") + ")";
     } else {
         text = std::string(offer.panel == ScreenRules::Panel::Gossip ? "options through the gossip chooser" : "options") + " ("
             + (wall ? "wall-choose " : "choose ") + target + " N):";
         for (int option : offer.options) {
-            const auto& select = *(*message.select)[static_cast<size_t>(option)];
+            const auto& select = message.select()[static_cast<size_t>(option)];
             text += "\n  " + std::to_string(option) + ") " + shown(select.reply, &entry);
         }
     }
@@ -189,7 +189,7 @@ void StoryTranscript::entryLine(LmSenario& engine, const Arrival& arrival)
     if (!message)
         return;
     remember(arrival);
-    const bool hint = !message->hintid.empty();
+    const bool hint = !message->hintid().empty();
     if (message->isInvisible() && !m_style.verbose)
         return;
     std::string text = senderOf(engine, entry, *message);
@@ -221,16 +221,16 @@ void StoryTranscript::reportComments(LmSenario& engine, int32_t now)
     for (const auto& entry : _newsfeeds_) {
         LmAvatar* avatar = engine.getAvatar(entry->aid);
         const LmMessage* message = avatar ? avatar->getMessage(entry->idx) : nullptr;
-        if (!message || !message->gaya)
+        if (!message || !message->hasGaya())
             continue;
-        const auto& comments = *message->gaya;
+        const auto& comments = message->gaya();
         std::vector<bool>& shownAlready = m_shownComments[entry.get()];
         shownAlready.resize(std::min(comments.size(), kShownComments));
         for (size_t i = 0; i < shownAlready.size(); ++i) {
-            if (shownAlready[i] || !GayaVisibility::isVisible(*comments[i], *entry, now))
+            if (shownAlready[i] || !GayaVisibility::isVisible(comments[i], *entry, now))
                 continue;
             shownAlready[i] = true;
-            fresh.push_back({ GayaVisibility::referenceTime(*comments[i], *entry), entry.get(), comments[i].get() });
+            fresh.push_back({ GayaVisibility::referenceTime(comments[i], *entry), entry.get(), &comments[i] });
         }
     }
     std::stable_sort(fresh.begin(), fresh.end(), [](const Shown& a, const Shown& b) { return a.at < b.at; });
