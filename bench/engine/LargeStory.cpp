@@ -129,8 +129,8 @@ void writeLargeStory(const std::string& contentDir, const std::string& dataDir, 
             if (round % 5 == 0) {
                 entry.isAnswered = true;
                 entry.selecttime = entry.posttime + 100;
-                entry.inputs = { "lamp" };
-                entry.inputTimes = { "0" };
+                entry.editInputs() = { "lamp" };
+                entry.editInputTimes() = { "0" };
             }
             auto saved = Dictionary::create();
             entry.makeSaveData(*saved);

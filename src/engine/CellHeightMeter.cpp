@@ -120,14 +120,14 @@ HeightRecipe CellHeightMeter::cellHeightRecipe(const LmMessage& message, LmNewsF
 
 HeightRecipe CellHeightMeter::privateRecipe(const LmMessage& message, const LmNewsFeed& entry, PlayerName& name)
 {
-    const bool replied = entry.selectIndex >= 0 || !entry.inputs.empty();
+    const bool replied = entry.selectIndex >= 0 || !entry.inputs().empty();
     HeightRecipe recipe = recipeFor(message, (replied ? 1 : 0) + (message.message.empty() ? 0 : 1));
     bool any = false;
     if (replied) {
         if (const LmMessageSelect* option = chosenOption(message, entry))
             measure(recipe, Source::Content, option->shownText(), Placeholders::PlayerName, name, entry, Style::Private);
         else
-            measure(recipe, Source::Entry, entry.inputs.empty() ? std::string_view() : std::string_view(entry.inputs.front()),
+            measure(recipe, Source::Entry, entry.inputs().empty() ? std::string_view() : std::string_view(entry.inputs().front()),
                 Placeholders::PlayerName, name, entry, Style::Private);
         recipe.constant += 58;
         any = true;
@@ -166,7 +166,7 @@ HeightRecipe CellHeightMeter::wallRecipe(const LmMessage& message, LmNewsFeed& e
     if (option)
         measure(recipe, Source::Content, option->shownText(), Placeholders::All, name, entry, Style::Comment, Term::AtLeast128);
     else
-        recipe.constant += 128.0f * static_cast<float>(entry.inputs.size());
+        recipe.constant += 128.0f * static_cast<float>(entry.inputs().size());
 
     for (size_t i = 0; i < considered; ++i) {
         if (visible & (uint64_t(1) << i))
@@ -188,7 +188,7 @@ HeightRecipe CellHeightMeter::restoredPrivateRecipe(const LmMessage& message, co
         if (const LmMessageSelect* option = chosenOption(message, entry))
             addUnprepared(recipe, Source::Content, option->shownText(), Style::RestoredReply);
         else
-            addUnprepared(recipe, Source::Entry, entry.inputs.empty() ? std::string_view() : std::string_view(entry.inputs.front()),
+            addUnprepared(recipe, Source::Entry, entry.inputs().empty() ? std::string_view() : std::string_view(entry.inputs().front()),
                 Style::RestoredReply);
         recipe.constant += 146;
     }

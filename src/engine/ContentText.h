@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,14 +13,15 @@ namespace qh {
 // string_view, and a story holds hundreds of thousands of them, most of them empty.
 class ContentText {
 public:
-    constexpr ContentText() noexcept = default;
+    ContentText() noexcept = default;
 
     std::string_view view() const noexcept
     {
-        if (!m_stored)
+        const char* stored = this->stored();
+        if (!stored)
             return {};
         size_t length = 0;
-        const unsigned char* at = reinterpret_cast<const unsigned char*>(m_stored);
+        const unsigned char* at = reinterpret_cast<const unsigned char*>(stored);
         for (int shift = 0;; shift += 7) {
             length |= static_cast<size_t>(*at & 0x7f) << shift;
             if (!(*at++ & 0x80))
@@ -30,7 +32,7 @@ public:
     operator std::string_view() const noexcept { return view(); }
     std::string str() const { return std::string(view()); }
 
-    bool empty() const noexcept { return !m_stored; }
+    bool empty() const noexcept { return !stored(); }
     size_t size() const noexcept { return view().size(); }
     const char* data() const noexcept { return view().data(); }
     size_t find(std::string_view part, size_t from = 0) const noexcept { return view().find(part, from); }
@@ -57,12 +59,16 @@ public:
     static ContentText write(char* at, std::string_view text) noexcept;
 
 private:
-    explicit ContentText(const char* stored) noexcept
-        : m_stored(stored)
+    explicit ContentText(const char* stored) noexcept { std::memcpy(m_stored, &stored, sizeof stored); }
+    const char* stored() const noexcept
     {
+        const char* stored;
+        std::memcpy(&stored, m_stored, sizeof stored);
+        return stored;
     }
 
-    const char* m_stored = nullptr;
+    // Byte-aligned, so that records of texts and 32-bit numbers pack without gaps.
+    unsigned char m_stored[sizeof(const char*)] = {};
 };
 
 } // namespace qh

@@ -29,10 +29,10 @@ int32_t offsetFrom(int32_t base, const std::string& seconds)
 // Time of typed answer number (1-based), or 0 when it does not exist among those considered.
 int32_t answerTime(const LmNewsFeed& entry, long long number)
 {
-    size_t considered = std::min(entry.inputTimes.size(), kInputTimesConsidered);
+    size_t considered = std::min(entry.inputTimes().size(), kInputTimesConsidered);
     if (number < 1 || static_cast<size_t>(number) > considered)
         return 0;
-    return offsetFrom(entry.selecttime, entry.inputTimes[static_cast<size_t>(number - 1)]);
+    return offsetFrom(entry.selecttime, entry.inputTimes()[static_cast<size_t>(number - 1)]);
 }
 
 } // namespace
@@ -49,7 +49,7 @@ int32_t GayaVisibility::referenceTime(const LmMessageGaya& comment, const LmNews
     if (kind == 1) {
         if (!entry.isCorrect)
             return 0;
-        return answerTime(entry, static_cast<long long>(std::min(entry.inputTimes.size(), kInputTimesConsidered)));
+        return answerTime(entry, static_cast<long long>(std::min(entry.inputTimes().size(), kInputTimesConsidered)));
     }
     if (entry.selectIndex >= 0 && (kind == 204 || static_cast<long long>(kind) == 201LL + entry.selectIndex)) {
         long long at = static_cast<long long>(entry.selecttime) + comment.delay;
@@ -58,11 +58,11 @@ int32_t GayaVisibility::referenceTime(const LmMessageGaya& comment, const LmNews
     if (kind >= 101 && static_cast<long long>(kind) <= 100LL + entry.hintNum) {
         // The newest hint's comment takes the first request's time, kind 101 the latest one's.
         long long request = static_cast<long long>(entry.hintNum) + 101 - kind;
-        if (request > kHintTimesConsidered || static_cast<size_t>(request) > entry.hintTimes.size())
+        if (request > kHintTimesConsidered || static_cast<size_t>(request) > entry.hintTimes().size())
             return 0;
-        return offsetFrom(entry.selecttime, entry.hintTimes[static_cast<size_t>(request - 1)]);
+        return offsetFrom(entry.selecttime, entry.hintTimes()[static_cast<size_t>(request - 1)]);
     }
-    long long answers = static_cast<long long>(entry.inputs.size());
+    long long answers = static_cast<long long>(entry.inputs().size());
     long long limit = entry.isCorrect ? answers : answers + 1;
     if (kind > limit)
         return 0;

@@ -58,11 +58,11 @@ LmAvatar::LmAvatar(const json::Node& root, ContentReader& reader)
         } else if (message.idx != -1) {
             m_byIdx.try_emplace(message.idx, position);
         }
-        if (message.label.empty()) {
+        if (message.label().empty()) {
             if (m_firstUnlabelled < 0)
                 m_firstUnlabelled = static_cast<int32_t>(position);
         } else {
-            m_byLabel.try_emplace(std::string_view(message.label), position);
+            m_byLabel.try_emplace(std::string_view(message.label()), position);
         }
     }
 

@@ -82,7 +82,6 @@ LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
 {
     if (!node.isObject()) {
         reader.countProblem();
-        lineCount = countString(message, 0, "\n");
         return;
     }
     MessageExtras::Builder extras;
@@ -94,7 +93,11 @@ LmMessage::LmMessage(const json::Node& node, ContentReader& reader)
     if (extras.get<int32_t>(Field::EPoint) == 0)
         extras.set(Field::EPointTarget, ContentText());
     m_extras = extras.finish(*m_pool);
-    lineCount = countString(message, 0, "\n");
+}
+
+int32_t LmMessage::lineCount() const
+{
+    return countString(message, 0, "\n");
 }
 
 bool LmMessage::readMembers(const json::Node& node, ContentReader& reader, MessageExtras::Builder& extras)
@@ -108,8 +111,8 @@ bool LmMessage::readMembers(const json::Node& node, ContentReader& reader, Messa
         switch (keyFor(value.name())) {
         case Key::Idx: idx = reader.intValue(&value, -1); break;
         case Key::Message: message = reader.text(&value); break;
-        case Key::Label: label = reader.text(&value); break;
-        case Key::Labelno: labelno = reader.intValue(&value, 0); break;
+        case Key::Label: text(Field::Label, value); break;
+        case Key::Labelno: number(Field::Labelno, value); break;
         case Key::Photo: photo = reader.text(&value); break;
         case Key::Photoinfo: text(Field::Photoinfo, value); break;
         // Presence flags: the value does not matter ("wall": false is still a wall post); a null
@@ -173,19 +176,18 @@ bool LmMessage::readMembers(const json::Node& node, ContentReader& reader, Messa
                     reader.countProblem();
                 hasLike = true;
                 int32_t b = reader.intValue(like->at(1), 0);
-                extras.set(Field::LikeA, reader.intValue(like->at(0), 0));
-                extras.set(Field::LikeB, b);
-                extras.set(Field::LikeSpan, reader.intValue(like->at(2), 0) - b);
-                extras.set(Field::LikeD, reader.intValue(like->at(3), 0));
+                extras.set(Field::Like,
+                    std::array<int32_t, 4> { reader.intValue(like->at(0), 0), b, reader.intValue(like->at(2), 0) - b, reader.intValue(like->at(3), 0) });
             }
             break;
         case Key::Lfgcon: number(Field::Lfgcon, value); break;
         case Key::Lfg: {
             // Up to three slots; those not given are 0.
             const json::Node* flags = reader.arrayNode(&value);
-            const Field slots[] = { Field::Lfg0, Field::Lfg1, Field::Lfg2 };
-            for (size_t i = 0; i < 3; ++i)
-                extras.set(slots[i], flags && i < flags->size() ? reader.intValue(flags->at(i), 0) : 0);
+            std::array<int32_t, 3> slots {};
+            for (size_t i = 0; flags && i < slots.size() && i < flags->size(); ++i)
+                slots[i] = reader.intValue(flags->at(i), 0);
+            extras.set(Field::Lfg, slots);
             break;
         }
         case Key::Read: number(Field::Read, value); break;

@@ -22,7 +22,7 @@ class Node;
 // One scenario message of a character: a wall post or a private message with its gates,
 // branches, delays, crowd comments, riddle answers and hints. Read-only content. A story holds
 // tens of thousands of messages, so a message keeps inline only what most messages have (id,
-// text, label, photo, flags, delay); the rest sits in its extras and is read through accessors.
+// text, photo, flags, delay); the rest sits in its extras and is read through accessors.
 // Texts, option and comment lists are kept in the content pool of the scenario file, which the
 // message keeps alive.
 class LmMessage final : public Object {
@@ -55,12 +55,14 @@ public:
     bool hasLike : 1 = false;
     uint8_t eventParam = EventWall;
     int32_t idx = -1;
-    int32_t labelno = 0;
     int32_t wait = 0;
-    int32_t lineCount = -1;
     ContentText message;
-    ContentText label;
     ContentText photo;
+
+    // countString of the message text.
+    int32_t lineCount() const;
+    ContentText label() const { return text(Field::Label); }
+    int32_t labelno() const { return number(Field::Labelno); }
 
     int32_t eventValue() const { return number(Field::EventValue); }
     ContentText photoinfo() const { return text(Field::Photoinfo); }
@@ -76,12 +78,12 @@ public:
     int32_t dintime() const { return number(Field::Dintime); }
     // Absent when the message has no "gaya".
     ContentList<LmMessageGaya> gaya() const { return list<LmMessageGaya>(Field::Gaya); }
-    int32_t likeA() const { return number(Field::LikeA); }
-    int32_t likeB() const { return number(Field::LikeB); }
-    int32_t likeSpan() const { return number(Field::LikeSpan); }
-    int32_t likeD() const { return number(Field::LikeD); }
+    int32_t likeA() const { return likes()[0]; }
+    int32_t likeB() const { return likes()[1]; }
+    int32_t likeSpan() const { return likes()[2]; }
+    int32_t likeD() const { return likes()[3]; }
     int32_t lfgcon() const { return number(Field::Lfgcon); }
-    std::array<int32_t, 3> lfg() const { return { number(Field::Lfg0), number(Field::Lfg1), number(Field::Lfg2) }; }
+    std::array<int32_t, 3> lfg() const { return MessageExtras::get<std::array<int32_t, 3>>(m_extras, Field::Lfg); }
     int32_t read() const { return number(Field::Read); }
     int32_t readlabel() const { return number(Field::Readlabel); }
     // Absent when the message has no "chkids".
@@ -98,8 +100,9 @@ public:
 
 private:
     using Field = MessageExtras::Field;
-    int32_t number(Field field) const { return MessageExtras::number(m_extras, field); }
-    ContentText text(Field field) const { return MessageExtras::text(m_extras, field); }
+    int32_t number(Field field) const { return MessageExtras::get<int32_t>(m_extras, field); }
+    ContentText text(Field field) const { return MessageExtras::get<ContentText>(m_extras, field); }
+    std::array<int32_t, 4> likes() const { return MessageExtras::get<std::array<int32_t, 4>>(m_extras, Field::Like); }
     template<typename T>
     ContentList<T> list(Field field) const
     {

@@ -15,7 +15,11 @@ LmMessageGaya::LmMessageGaya(const json::Node& node, ContentReader& reader)
     delay = reader.intValue(node.at(2), 0);
     kind = reader.intValue(node.at(3), 0);
     extra = node.size() >= 5 ? reader.intValue(node.at(4), 0) : 0;
-    lineCount = countString(text, 0, "\n");
+}
+
+int32_t LmMessageGaya::lineCount() const
+{
+    return countString(text, 0, "\n");
 }
 
 } // namespace qh

@@ -24,7 +24,9 @@ public:
     // When the comment becomes visible (see GayaVisibility).
     int32_t kind = 0;
     int32_t extra = 0;
-    int32_t lineCount = -1;
+
+    // countString of the text.
+    int32_t lineCount() const;
 };
 
 } // namespace qh

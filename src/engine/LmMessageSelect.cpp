@@ -9,7 +9,6 @@ LmMessageSelect::LmMessageSelect(const json::Node& node, ContentReader& reader)
 {
     if (!node.isObject()) {
         reader.countProblem();
-        lineCount = countString(reply, 0, "\n");
         return;
     }
     reply = reader.text(node.find("reply"));
@@ -21,9 +20,17 @@ LmMessageSelect::LmMessageSelect(const json::Node& node, ContentReader& reader)
         label2 = reader.text(second);
         time2 = reader.intValue(node.find("time2"), 0);
     }
-    lineCount = countString(reply, 0, "\n");
     if (point != 0)
         point_target = reader.text(node.find("point_target"));
+}
+
+} // namespace qh
+
+namespace qh {
+
+int32_t LmMessageSelect::lineCount() const
+{
+    return countString(reply, 0, "\n");
 }
 
 } // namespace qh

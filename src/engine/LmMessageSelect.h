@@ -30,7 +30,9 @@ public:
     int32_t point = 0;
     int32_t time = 0;
     int32_t time2 = 0;
-    int32_t lineCount = -1;
+
+    // countString of the reply.
+    int32_t lineCount() const;
 
     // The text shown for the reply: "disprep" when not empty, else "reply".
     ContentText shownText() const { return disprep.empty() ? reply : disprep; }

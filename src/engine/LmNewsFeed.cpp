@@ -31,7 +31,7 @@ LmNewsFeed::LayoutScratch::LayoutScratch()
     buttons.fill(Rect(-1, -1, 0, 0));
 }
 
-LmNewsFeed::LmNewsFeed(std::string aid_, int32_t idx_, int32_t posttime_, int32_t wparam_, int32_t mparam_, std::string dispaid_)
+LmNewsFeed::LmNewsFeed(CharacterId aid_, int32_t idx_, int32_t posttime_, int32_t wparam_, int32_t mparam_, CharacterId dispaid_)
     : aid(std::move(aid_))
     , idx(idx_)
     , posttime(posttime_)
@@ -42,9 +42,9 @@ LmNewsFeed::LmNewsFeed(std::string aid_, int32_t idx_, int32_t posttime_, int32_
 }
 
 LmNewsFeed::LmNewsFeed(int32_t rowCode)
-    : idx(rowCode)
-    , isRead(true)
+    : isRead(true)
     , isPost(false)
+    , idx(rowCode)
 {
     m_cellSize = rowCode == kRowCodeWallHeader ? Size(kDesignWidth, 820) : Size(596, 188);
 }
@@ -59,10 +59,12 @@ LmNewsFeed::LmNewsFeed(const json::Node& saved)
 {
 }
 
+LmNewsFeed::~LmNewsFeed() = default;
+
 LmNewsFeed::LmNewsFeed(const SavedRecord& saved)
 {
     using Key = SavedRecord::Key;
-    aid = saved[Key::Aid].asString();
+    aid = CharacterId(saved[Key::Aid].asString());
     idx = saved[Key::Idx].asInt(0);
     posttime = saved[Key::Posttime].asTime(0);
     liked = saved[Key::Like].present();
@@ -75,7 +77,8 @@ LmNewsFeed::LmNewsFeed(const SavedRecord& saved)
         isRead = true;
         readTime = saved[Key::Readime].asTime(0);
     }
-    dinputText = saved[Key::Dinput].asString();
+    if (std::string_view text = saved[Key::Dinput].asString(); !text.empty())
+        responses().dinputText = std::string(text);
     isCorrect = saved[Key::As].present();
     isLatest = saved[Key::Ta].present();
     // The counts come from the file: no more keys can exist than the record holds.
@@ -85,8 +88,9 @@ LmNewsFeed::LmNewsFeed(const SavedRecord& saved)
         SavedValue input = saved.indexed(SavedRecord::Ipts, static_cast<size_t>(i));
         if (!input.present())
             continue;
-        inputs.emplace_back(input.asString());
-        inputTimes.emplace_back(saved.indexed(SavedRecord::Iptt, static_cast<size_t>(i)).asString());
+        Responses& kept = responses();
+        kept.inputs.emplace_back(input.asString());
+        kept.inputTimes.emplace_back(saved.indexed(SavedRecord::Iptt, static_cast<size_t>(i)).asString());
     }
     wparam = saved[Key::Wparam].asInt(0);
     mparam = saved[Key::Mparam].asInt(0);
@@ -96,13 +100,14 @@ LmNewsFeed::LmNewsFeed(const SavedRecord& saved)
     for (long long i = 0; i < hintCount; ++i) {
         SavedValue time = saved.indexed(SavedRecord::Hintt, static_cast<size_t>(i));
         if (time.present())
-            hintTimes.emplace_back(time.asString());
+            responses().hintTimes.emplace_back(time.asString());
     }
+    const size_t hintsKept = hintTimes().size();
     // Every hint request records its time; a larger count only comes from a damaged file and
     // would make the next save write that many keys.
-    if (hintNum > static_cast<int32_t>(hintTimes.size()))
-        hintNum = static_cast<int32_t>(hintTimes.size());
-    dispaid = saved[Key::Dispaid].asString();
+    if (hintNum > static_cast<int32_t>(hintsKept))
+        hintNum = static_cast<int32_t>(hintsKept);
+    dispaid = CharacterId(saved[Key::Dispaid].asString());
     srt = saved[Key::Srt].asInt(0);
 }
 
@@ -119,11 +124,14 @@ void LmNewsFeed::makeSaveData(Dictionary& out) const
         out.setString("selecttime", decimal(selecttime));
     if (isRead)
         out.setString("readime", decimal(readTime));
-    out.setString("dinput", dinputText);
+    out.setString("dinput", dinputText());
     if (isCorrect)
         out.setString("as", "1");
     if (isLatest)
         out.setString("ta", "1");
+    const auto& inputs = this->inputs();
+    const auto& inputTimes = this->inputTimes();
+    const auto& hintTimes = this->hintTimes();
     if (!inputs.empty()) {
         out.setString("iptc", decimal(static_cast<long long>(inputs.size())));
         for (size_t i = 0; i < inputs.size(); ++i) {
@@ -142,38 +150,41 @@ void LmNewsFeed::makeSaveData(Dictionary& out) const
     out.setString("srt", decimal(srt));
 }
 
-LmNewsFeed::SavedSnapshot LmNewsFeed::snapshot() const
+uint64_t LmNewsFeed::savedDigest() const
 {
-    SavedSnapshot s;
-    s.idx = idx;
-    s.posttime = posttime;
-    s.selectIndex = selectIndex;
-    s.selecttime = selecttime;
-    s.readTime = readTime;
-    s.wparam = wparam;
-    s.mparam = mparam;
-    s.isHintEnd = isHintEnd;
-    s.hintNum = hintNum;
-    s.srt = srt;
-    s.flags = (liked ? 1u : 0u) | (isAnswered ? 2u : 0u) | (isRead ? 4u : 0u) | (isCorrect ? 8u : 0u) | (isLatest ? 16u : 0u);
-    s.lengths[0] = static_cast<uint32_t>(aid.size());
-    s.lengths[1] = static_cast<uint32_t>(dinputText.size());
-    s.lengths[2] = static_cast<uint32_t>(dispaid.size());
-    s.lengths[3] = static_cast<uint32_t>(inputs.size());
-    s.lengths[4] = static_cast<uint32_t>(inputTimes.size());
-    s.lengths[5] = static_cast<uint32_t>(hintTimes.size());
-    return s;
+    // Each word is mixed in with a multiply and a rotation (as fast hashes do), then the whole
+    // is finished with an avalanche.
+    const uint64_t words[] = {
+        (uint64_t(uint32_t(idx)) << 32) | uint32_t(posttime),
+        (uint64_t(uint32_t(selectIndex)) << 32) | uint32_t(selecttime),
+        (uint64_t(uint32_t(readTime)) << 32) | uint32_t(wparam),
+        (uint64_t(uint32_t(mparam)) << 32) | uint32_t(isHintEnd),
+        (uint64_t(uint32_t(hintNum)) << 32) | uint32_t(srt),
+        uint64_t(liked) | uint64_t(isAnswered) << 1 | uint64_t(isRead) << 2 | uint64_t(isCorrect) << 3 | uint64_t(isLatest) << 4
+            | uint64_t(uint32_t(aid.size())) << 32,
+        (uint64_t(dinputText().size()) << 32) | dispaid.size(),
+        (uint64_t(inputs().size()) << 42) ^ (uint64_t(inputTimes().size()) << 21) ^ hintTimes().size(),
+    };
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (uint64_t word : words) {
+        h ^= word * 0xbf58476d1ce4e5b9ull;
+        h = (h << 27 | h >> 37) * 0x94d049bb133111ebull;
+    }
+    h ^= h >> 31;
+    h *= 0xd6e8feb46b3e7a55ull;
+    h ^= h >> 29;
+    // 0 stands for "not saved yet".
+    return h ? h : 1;
 }
 
 bool LmNewsFeed::savedFieldsUnchanged() const
 {
-    return m_markedSaved && snapshot() == m_saved;
+    return m_savedDigest != 0 && savedDigest() == m_savedDigest;
 }
 
 void LmNewsFeed::markSaved() const
 {
-    m_saved = snapshot();
-    m_markedSaved = true;
+    m_savedDigest = savedDigest();
 }
 
 void LmNewsFeed::appendSaveText(std::string& out) const
@@ -191,11 +202,14 @@ void LmNewsFeed::appendSaveText(std::string& out) const
         w.number("selecttime", selecttime);
     if (isRead)
         w.number("readime", readTime);
-    w.string("dinput", dinputText);
+    w.string("dinput", dinputText());
     if (isCorrect)
         w.string("as", "1");
     if (isLatest)
         w.string("ta", "1");
+    const auto& inputs = this->inputs();
+    const auto& inputTimes = this->inputTimes();
+    const auto& hintTimes = this->hintTimes();
     if (!inputs.empty()) {
         w.number("iptc", static_cast<long long>(inputs.size()));
         for (size_t i = 0; i < inputs.size(); ++i) {
@@ -250,6 +264,55 @@ LmNewsFeed::LayoutScratch& LmNewsFeed::layoutScratch()
     if (!m_scratch)
         m_scratch = std::make_unique<LayoutScratch>();
     return *m_scratch;
+}
+
+} // namespace qh
+
+namespace qh {
+
+namespace {
+
+const std::vector<std::string>& noTexts()
+{
+    static const std::vector<std::string> none;
+    return none;
+}
+
+} // namespace
+
+LmNewsFeed::Responses& LmNewsFeed::responses()
+{
+    if (!m_responses)
+        m_responses = std::make_unique<Responses>();
+    return *m_responses;
+}
+
+const std::string& LmNewsFeed::dinputText() const
+{
+    static const std::string none;
+    return m_responses ? m_responses->dinputText : none;
+}
+
+void LmNewsFeed::setDinputText(std::string text)
+{
+    if (text.empty() && !m_responses)
+        return;
+    responses().dinputText = std::move(text);
+}
+
+const std::vector<std::string>& LmNewsFeed::inputs() const
+{
+    return m_responses ? m_responses->inputs : noTexts();
+}
+
+const std::vector<std::string>& LmNewsFeed::inputTimes() const
+{
+    return m_responses ? m_responses->inputTimes : noTexts();
+}
+
+const std::vector<std::string>& LmNewsFeed::hintTimes() const
+{
+    return m_responses ? m_responses->hintTimes : noTexts();
 }
 
 } // namespace qh

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CharacterId.h"
 #include "engine/HeightRecipe.h"
 #include "engine/PendingHeight.h"
 #include "platform/core/Object.h"
@@ -36,7 +37,7 @@ public:
     };
 
     // A newly delivered entry.
-    LmNewsFeed(std::string aid, int32_t idx, int32_t posttime, int32_t wparam, int32_t mparam, std::string dispaid = {});
+    LmNewsFeed(CharacterId aid, int32_t idx, int32_t posttime, int32_t wparam, int32_t mparam, CharacterId dispaid = {});
     // An entry restored from its save dictionary; always a real post.
     explicit LmNewsFeed(const Dictionary& saved);
     // The same, read straight from the save file's parsed object.
@@ -44,14 +45,16 @@ public:
     explicit LmNewsFeed(const SavedRecord& saved);
     // A synthetic wall row with the given row code; never saved.
     explicit LmNewsFeed(int32_t rowCode);
+    ~LmNewsFeed() override;
 
     // Writes the save dictionary into the given empty dictionary, keys in their fixed order.
     void makeSaveData(Dictionary& out) const;
     // Appends the text of that dictionary, as the dictionary text format would write it.
     void appendSaveText(std::string& out) const;
     // Whether the saved fields still hold what they held when markSaved() last ran. A save asks
-    // every entry of the wall, so this compares the numbers and flags and the lengths of the
-    // texts and lists, not their bytes: texts are never rewritten in place, lists only grow.
+    // every entry of the wall, so this compares a digest of the numbers and flags and of the
+    // lengths of the texts and lists, not their bytes: texts are never rewritten in place, lists
+    // only grow. Two different states share a digest with odds of one in 2^64.
     bool savedFieldsUnchanged() const;
     void markSaved() const;
 
@@ -66,45 +69,54 @@ public:
     LayoutScratch& layoutScratch();
     void resetLayoutScratch() { m_scratch.reset(); }
 
-    std::string aid;
+    // The player's responses: most entries have none, so they are kept apart and made on the
+    // first change. The edit accessors create them; read through the const ones.
+    const std::string& dinputText() const;
+    void setDinputText(std::string text);
+    // Typed answers, oldest first, and the seconds from selecttime to each.
+    const std::vector<std::string>& inputs() const;
+    const std::vector<std::string>& inputTimes() const;
+    // Seconds from selecttime to each hint request.
+    const std::vector<std::string>& hintTimes() const;
+    std::vector<std::string>& editInputs() { return responses().inputs; }
+    std::vector<std::string>& editInputTimes() { return responses().inputTimes; }
+    std::vector<std::string>& editHintTimes() { return responses().hintTimes; }
+
+    bool liked : 1 = false;
+    bool isAnswered : 1 = false;
+    bool isRead : 1 = false;
+    bool isPost : 1 = true;
+    bool isCorrect : 1 = false;
+    bool isLatest : 1 = false;
+    CharacterId aid;
     int32_t idx = -1;
     int32_t posttime = 0;
-    bool liked = false;
-    bool isAnswered = false;
     int32_t selectIndex = -1;
     int32_t selecttime = 0;
-    bool isRead = false;
     int32_t readTime = 0;
-    bool isPost = true;
-    std::string dinputText;
-    bool isCorrect = false;
-    bool isLatest = false;
-    std::vector<std::string> inputs;
-    std::vector<std::string> inputTimes;
     int32_t visibleGayaCount = 0;
     int32_t wparam = 0;
     int32_t mparam = 0;
     int32_t isHintEnd = 0;
     int32_t hintNum = 0;
-    std::vector<std::string> hintTimes;
-    std::string dispaid;
+    CharacterId dispaid;
     int32_t srt = 0;
     int32_t feedIndex = 0;
 
 private:
-    // The saved fields when the entry was last saved: the numbers and flags, and the lengths of
-    // the texts and lists.
-    struct SavedSnapshot {
-        int32_t idx = 0, posttime = 0, selectIndex = 0, selecttime = 0, readTime = 0, wparam = 0, mparam = 0, isHintEnd = 0,
-                hintNum = 0, srt = 0;
-        uint32_t flags = 0;
-        uint32_t lengths[6] = {};
-        bool operator==(const SavedSnapshot&) const = default;
+    struct Responses {
+        std::string dinputText;
+        std::vector<std::string> inputs;
+        std::vector<std::string> inputTimes;
+        std::vector<std::string> hintTimes;
     };
-    SavedSnapshot snapshot() const;
+    Responses& responses();
+    // The saved fields folded into one number, never 0.
+    uint64_t savedDigest() const;
 
-    mutable SavedSnapshot m_saved;
-    mutable bool m_markedSaved = false;
+    std::unique_ptr<Responses> m_responses;
+    // 0 until markSaved().
+    mutable uint64_t m_savedDigest = 0;
     mutable Size m_cellSize;
     // Set while the height waits for its texts to be laid out.
     mutable PendingHeight::Ptr m_pendingHeight;

@@ -4,12 +4,12 @@
 
 namespace qh {
 
-LmNotification::LmNotification(std::string aid_, int32_t type_, bool isRead_, int32_t time_)
+LmNotification::LmNotification(CharacterId aid_, int32_t type_, bool isRead_, int32_t time_)
     : LmNotification(aid_, type_, isRead_, time_, aid_)
 {
 }
 
-LmNotification::LmNotification(std::string aid_, int32_t type_, bool isRead_, int32_t time_, std::string dispaid_)
+LmNotification::LmNotification(CharacterId aid_, int32_t type_, bool isRead_, int32_t time_, CharacterId dispaid_)
     : time(time_)
     , aid(std::move(aid_))
     , dispaid(std::move(dispaid_))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CharacterId.h"
 #include "platform/core/Object.h"
 
 #include <cstdint>
@@ -13,12 +14,13 @@ public:
     enum Type : int32_t { TypeWall = 1, TypeMessage = 3 };
 
     // Without a display character the notification holds aid there too.
-    LmNotification(std::string aid, int32_t type, bool isRead, int32_t time);
-    LmNotification(std::string aid, int32_t type, bool isRead, int32_t time, std::string dispaid);
+    LmNotification(CharacterId aid, int32_t type, bool isRead, int32_t time);
+    LmNotification(CharacterId aid, int32_t type, bool isRead, int32_t time, CharacterId dispaid);
 
     int32_t time = 0;
-    std::string aid;
-    std::string dispaid;
+    // Shared with the entries: a long story has a notice for most of its wall.
+    CharacterId aid;
+    CharacterId dispaid;
     int32_t type = TypeWall;
     bool isRead = false;
 };

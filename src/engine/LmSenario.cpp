@@ -276,16 +276,16 @@ bool LmSenario::restoreAvatar(LmAvatar& avatar)
                 ++_msgNum_;
             continue;
         }
-        if (!entry.isAnswered && message->wait == 0 && message->labelno != FLAG_ID_WITHOUT_NOTICE && !message->end
+        if (!entry.isAnswered && message->wait == 0 && message->labelno() != FLAG_ID_WITHOUT_NOTICE && !message->end
             && entry.isHintEnd == 0 && avatar.lastmsgid == avatar.nextmsgid) {
             if (entry.dispaid.empty())
-                _notifications_.push_back(makeRef<LmNotification>(entry.aid, LmNotification::TypeMessage, entry.isRead, entry.posttime));
+                _notifications_.push_back(makeRef<LmNotification>(entry.aid, LmNotification::TypeMessage, bool(entry.isRead), entry.posttime));
             else
-                _notifications_.push_back(makeRef<LmNotification>(entry.aid, LmNotification::TypeMessage, entry.isRead, entry.posttime, entry.dispaid));
+                _notifications_.push_back(makeRef<LmNotification>(entry.aid, LmNotification::TypeMessage, bool(entry.isRead), entry.posttime, entry.dispaid));
         }
         entry.setCellSize(Size(CellHeightMeter::kRestoredWidth, 0));
         entry.setPendingHeight(CellHeightMeter::restoredPrivateRecipe(*message, entry));
-        if (message->labelno != FLAG_ID_WITHOUT_NOTICE && !entry.isRead)
+        if (message->labelno() != FLAG_ID_WITHOUT_NOTICE && !entry.isRead)
             ++_msgNum_;
     }
     if (missing)

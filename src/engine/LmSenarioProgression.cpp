@@ -183,8 +183,8 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
     else
         deliverPrivate(avatar, *message, entry);
 
-    if (message->labelno > 0) {
-        setLabelFlag(message->labelno);
+    if (message->labelno() > 0) {
+        setLabelFlag(message->labelno());
         if (message->chkids().present()) {
             for (std::string_view other : message->chkids()) {
                 if (!checkOpenScenario(other))
@@ -193,11 +193,11 @@ bool LmSenario::applyOnce(LmAvatar& avatar, int32_t idx, int32_t when)
         }
     }
     if (_tutorialProgress_ != kTutorialFinished) {
-        if (message->label == "Tutorial_2")
+        if (message->label() == "Tutorial_2")
             _tutorialProgress_ = 5;
-        else if (message->label == "Tprog1")
+        else if (message->label() == "Tprog1")
             _tutorialProgress_ = 8;
-        else if (message->label == "tutorial_end")
+        else if (message->label() == "tutorial_end")
             _tutorialProgress_ = 11;
     }
     if (message->tprogress() > 0) {
@@ -245,7 +245,7 @@ void LmSenario::deliverPrivate(LmAvatar& avatar, const LmMessage& message, const
     entry->isLatest = true;
     addNotification(message, *entry);
     entry->setPendingHeight(CellHeightMeter::cellHeightRecipe(message, *entry));
-    const bool silent = message.labelno == FLAG_ID_WITHOUT_NOTICE;
+    const bool silent = message.labelno() == FLAG_ID_WITHOUT_NOTICE;
     if (_personalId_ == avatar.scenario && _nowscene_ == static_cast<int>(SceneIndexType::Personal)) {
         entry->isRead = true;
         entry->readTime = Clock::current().now();

@@ -66,7 +66,7 @@ void LmSenario::acceptReply(const LmMessage& message, LmNewsFeed& entry, std::st
 {
     updateNotification(message, entry);
     moveToWallTop(entry);
-    if (_tutorialProgress_ != kTutorialFinished && message.label == tutorialLabel)
+    if (_tutorialProgress_ != kTutorialFinished && message.label() == tutorialLabel)
         _tutorialProgress_ = tutorialStep;
 }
 
@@ -99,8 +99,8 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
     RefPtr<LmNewsFeed> keep(&entry);
 
     entry.isAnswered = true;
-    entry.inputs.emplace_back(text);
-    stampReplyTime(entry, entry.inputTimes);
+    entry.editInputs().emplace_back(text);
+    stampReplyTime(entry, entry.editInputTimes());
     if (replyEndsAtMessage(*avatar, *message, entry))
         return;
 
@@ -110,7 +110,7 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
         following = message->dilabel().empty()
             ? avatar->getMessage(nextById(*message))
             : jumpTarget(*avatar, *message, -1, "dilabel", message->dilabel(), "the next message follows instead");
-    } else if (entry.inputs.size() < static_cast<size_t>(static_cast<uint32_t>(message->dinputnum()))) {
+    } else if (entry.inputs().size() < static_cast<size_t>(static_cast<uint32_t>(message->dinputnum()))) {
         entry.isAnswered = false;
         moveToWallTop(entry);
         return;
@@ -214,7 +214,7 @@ void LmSenario::updateHintFeed(LmNewsFeed& entry)
     // Input is closed while the hint is handled.
     entry.isAnswered = true;
     ++entry.hintNum;
-    stampReplyTime(entry, entry.hintTimes);
+    stampReplyTime(entry, entry.editHintTimes());
     if (replyEndsAtMessage(*avatar, *message, entry))
         return;
     if (message->hintFeedNum() < entry.hintNum)
@@ -270,7 +270,7 @@ void LmSenario::updateHint(LmNewsFeed& entry)
     if (hints[send]->idx == -1)
         m_warnings.warnOnce("LmSenario: %s, hint group \"%.*s\": a hint message has no \"idx\" and is never delivered", avatar->scenario.c_str(),
             static_cast<int>(message->hint().size()), message->hint().data());
-    stampReplyTime(entry, entry.inputTimes);
+    stampReplyTime(entry, entry.editInputTimes());
     entry.isHintEnd = 1;
     updateNotification(*message, entry);
     preParateNextScenario(*avatar, hints[send]->idx, message->wait);

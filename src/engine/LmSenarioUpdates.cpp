@@ -10,18 +10,18 @@ namespace qh {
 
 void LmSenario::addNotification(const LmMessage& message, const LmNewsFeed& entry)
 {
-    if (entry.isAnswered || message.wait != 0 || message.labelno == FLAG_ID_WITHOUT_NOTICE || message.end)
+    if (entry.isAnswered || message.wait != 0 || message.labelno() == FLAG_ID_WITHOUT_NOTICE || message.end)
         return;
     int32_t type = message.wall ? LmNotification::TypeWall : LmNotification::TypeMessage;
     if (entry.dispaid.empty())
-        _notifications_.push_back(makeRef<LmNotification>(entry.aid, type, entry.isRead, entry.posttime));
+        _notifications_.push_back(makeRef<LmNotification>(entry.aid, type, bool(entry.isRead), entry.posttime));
     else
-        _notifications_.push_back(makeRef<LmNotification>(entry.aid, type, entry.isRead, entry.posttime, entry.dispaid));
+        _notifications_.push_back(makeRef<LmNotification>(entry.aid, type, bool(entry.isRead), entry.posttime, entry.dispaid));
 }
 
 void LmSenario::updateNotification(const LmMessage& message, const LmNewsFeed& entry)
 {
-    if (message.wait != 0 || message.labelno == FLAG_ID_WITHOUT_NOTICE)
+    if (message.wait != 0 || message.labelno() == FLAG_ID_WITHOUT_NOTICE)
         return;
     for (auto it = _notifications_.rbegin(); it != _notifications_.rend(); ++it) {
         if ((*it)->aid == entry.aid && (*it)->time == entry.posttime) {

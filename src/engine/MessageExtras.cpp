@@ -10,7 +10,7 @@ const MessageExtras* MessageExtras::Builder::finish(ContentPool& pool) const
 {
     if (!m_mask)
         return nullptr;
-    const int units = std::popcount(m_mask) + std::popcount(m_mask & kWide);
+    const int units = offsetOf(m_mask, Field::Count);
     void* memory = pool.allocate(sizeof(uint32_t) * (1 + static_cast<size_t>(units)), alignof(uint32_t));
     auto* extras = new (memory) MessageExtras;
     extras->m_mask = m_mask;
@@ -18,9 +18,9 @@ const MessageExtras* MessageExtras::Builder::finish(ContentPool& pool) const
     for (int field = 0; field < static_cast<int>(Field::Count); ++field) {
         if (!(m_mask & (1u << field)))
             continue;
-        const size_t size = (kWide & (1u << field)) ? 8 : 4;
-        std::memcpy(out, &m_values[field], size);
-        out += size / 4;
+        const int size = unitsOf(static_cast<Field>(field));
+        std::memcpy(out, m_values[field], sizeof(uint32_t) * static_cast<size_t>(size));
+        out += size;
     }
     return extras;
 }

@@ -70,13 +70,13 @@ RefPtr<LmPersonalCellParam> LmPersonalCellParam::create(LmNewsFeed& entry, int i
     }
 
     float h = 0;
-    if (entry.selectIndex >= 0 || !entry.inputs.empty()) {
+    if (entry.selectIndex >= 0 || !entry.inputs().empty()) {
         std::string_view reply;
         if (entry.selectIndex >= 0) {
             if (size_t(entry.selectIndex) < message->select().size())
                 reply = message->select()[size_t(entry.selectIndex)].shownText();
         } else {
-            reply = entry.inputs.front();
+            reply = entry.inputs().front();
         }
         param->replyText = prepared(reply, name, entry);
         param->replyHeight = measured(param->replyText);

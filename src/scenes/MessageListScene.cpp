@@ -149,7 +149,7 @@ RefPtr<TableViewCell> MessageListScene::cellAtIndex(TableView&, size_t index)
         icon->scaleToSize(Size(150, 150));
         cell->addChild(icon, 1, 100);
     }
-    auto name = Label::create(avatar ? avatar->name : entry.aid, "CourierNewPS-BoldMT", 32);
+    auto name = Label::create(avatar ? avatar->name : entry.aid.str(), "CourierNewPS-BoldMT", 32);
     name->setColor(Color3B::black());
     name->setAnchorPoint(Vec2(0, 0));
     name->setPosition(170, 110);

@@ -109,7 +109,7 @@ std::string NewsScene::noticeText(const LmNotification& notice)
     LmSenario* story = LmSenario::getInstance();
     LmAvatar* shown = notice.dispaid.empty() ? nullptr : story->getAvatar(notice.dispaid);
     LmAvatar* author = story->getAvatar(notice.aid);
-    std::string text = shown ? shown->name : author ? author->name : notice.aid;
+    std::string text = shown ? shown->name : author ? author->name : notice.aid.str();
     if (notice.type == kKindComment)
         text += "さんがコメントをしました。";
     else if (notice.type == LmNotification::TypeWall)

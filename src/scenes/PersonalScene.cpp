@@ -305,7 +305,7 @@ void PersonalScene::sumContentHeight(bool markRead)
         if (!markRead || entry->isRead)
             continue;
         const LmMessage* message = m_avatar->getMessage(entry->idx);
-        if (message && message->labelno == kSilentFlag)
+        if (message && message->labelno() == kSilentFlag)
             continue;
         entry->isRead = true;
         entry->readTime = now;
@@ -469,7 +469,7 @@ void PersonalScene::tableCellTouched(TableView&, TableViewCell& cell, const Cell
     if (!hits.rect.isEmpty() && hits.rect.containsPoint(touch.fromTop)) {
         if (const LmMessage* message = m_avatar->getMessage(entry->idx)) {
             auto viewer = PhotoLayer::create();
-            viewer->setPhoto(std::string(message->photo), message->labelno, std::string(message->sharetext()));
+            viewer->setPhoto(std::string(message->photo), message->labelno(), std::string(message->sharetext()));
             addChild(viewer, 12);
         }
         return;

@@ -375,7 +375,7 @@ void ProfileScene::touchPost(size_t row, LmNewsFeed& post, Vec2 inCell)
         return;
     const LmNewsFeed::LayoutScratch& areas = post.layoutScratch();
     if (!areas.rect.isEmpty() && areas.rect.containsPoint(inCell)) {
-        openPhoto(std::string(message->photo), message->labelno, std::string(message->sharetext()));
+        openPhoto(std::string(message->photo), message->labelno(), std::string(message->sharetext()));
         return;
     }
     if (WallPostCell::isAnswerable(post, *message) && !areas.buttons[0].isEmpty() && areas.buttons[0].containsPoint(inCell)) {

@@ -147,12 +147,12 @@ std::vector<RefPtr<LmComment>> WallPostCell::collectComments(const LmNewsFeed& p
     // answer; the list follows it so the blocks are the ones the height holds.
     if (const LmMessageSelect* option = chosenOption(message, post)) {
         comments.push_back(RefPtr<LmComment>(new LmComment(post.selecttime, prepared(option->shownText(), post, viewer.playerFullName),
-            viewer.playerName, viewer.playerIcon, DEF_PLAYER_AID, option->lineCount, 1)));
+            viewer.playerName, viewer.playerIcon, DEF_PLAYER_AID, option->lineCount(), 1)));
     } else {
-        for (size_t i = 0; i < post.inputs.size(); ++i) {
-            int32_t time = i < post.inputTimes.size() ? secondsAfter(post.selecttime, post.inputTimes[i]) : post.selecttime;
+        for (size_t i = 0; i < post.inputs().size(); ++i) {
+            int32_t time = i < post.inputTimes().size() ? secondsAfter(post.selecttime, post.inputTimes()[i]) : post.selecttime;
             comments.push_back(
-                RefPtr<LmComment>(new LmComment(time, post.inputs[i], viewer.playerName, viewer.playerIcon, DEF_PLAYER_AID, 0, 1)));
+                RefPtr<LmComment>(new LmComment(time, post.inputs()[i], viewer.playerName, viewer.playerIcon, DEF_PLAYER_AID, 0, 1)));
         }
     }
     if (!message.hasGaya())
@@ -171,9 +171,9 @@ std::vector<RefPtr<LmComment>> WallPostCell::collectComments(const LmNewsFeed& p
             continue;
         std::string text = prepared(g.text, post, viewer.playerFullName);
         if (LmAvatar* who = story->getAvatar(g.commenter))
-            crowd.push_back(RefPtr<LmComment>(new LmComment(time, std::move(text), who->name, who->proficon, std::string(g.commenter), g.lineCount, 0)));
+            crowd.push_back(RefPtr<LmComment>(new LmComment(time, std::move(text), who->name, who->proficon, std::string(g.commenter), g.lineCount(), 0)));
         else
-            crowd.push_back(RefPtr<LmComment>(new LmComment(time, std::move(text), std::string(g.commenter), crowdIcon(g.extra), {}, g.lineCount, 0)));
+            crowd.push_back(RefPtr<LmComment>(new LmComment(time, std::move(text), std::string(g.commenter), crowdIcon(g.extra), {}, g.lineCount(), 0)));
     }
     std::stable_sort(crowd.begin(), crowd.end(), commentTimeCompare);
     size_t shown = std::min(crowd.size(), static_cast<size_t>(std::max(0, post.visibleGayaCount)));

@@ -364,7 +364,7 @@ void WallScene::touchPost(size_t row, LmNewsFeed& post, Vec2 inCell)
         LmMessage* message = nullptr;
         if (postOfRow(static_cast<int>(row), unused, avatar, message)) {
             auto viewer = PhotoLayer::create();
-            viewer->setPhoto(std::string(message->photo), message->labelno, std::string(message->sharetext()));
+            viewer->setPhoto(std::string(message->photo), message->labelno(), std::string(message->sharetext()));
             addChild(viewer, kPhotoViewerZ);
         }
         return;

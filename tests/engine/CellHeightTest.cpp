@@ -47,8 +47,8 @@ TEST_F(CellHeights, FixedSizesOfInvisibleSyntheticAndPhotoOnlyEntries)
     LmNewsFeed row(LmNewsFeed::kRowCodeBanner);
     EXPECT_EQ(engine.getCellHeightSize(message(engine, 2), row), 196);
     // A wall post with three typed answers and no option: an answer block of 384.
-    entry.inputs = { "a", "b", "c" };
-    entry.inputTimes = { "0", "1", "2" };
+    entry.editInputs() = { "a", "b", "c" };
+    entry.editInputTimes() = { "0", "1", "2" };
     EXPECT_EQ(engine.getCellHeightSize(message(engine, 2), entry), 384 + 122 + 4 + 156);
 }
 
@@ -124,13 +124,13 @@ TEST_P(Visibility, CrowdCommentsAppearAtTheirReferenceTime)
     entry.isCorrect = c.correct;
     entry.selecttime = kStart + 100;
     for (int i = 0; i < c.inputs; ++i) {
-        entry.inputs.push_back("x");
-        entry.inputTimes.push_back(std::to_string(50 * i));
+        entry.editInputs().push_back("x");
+        entry.editInputTimes().push_back(std::to_string(50 * i));
     }
     entry.selectIndex = c.select;
     entry.hintNum = c.hints;
     for (int i = 0; i < c.hints; ++i)
-        entry.hintTimes.push_back(std::to_string(50 * i));
+        entry.editHintTimes().push_back(std::to_string(50 * i));
     auto pool = ContentPool::create();
     LmMessageGaya comment;
     comment.commenter = pool->store("x");
@@ -169,10 +169,10 @@ TEST(GayaVisibilityTest, OffsetsFromADamagedSaveSaturate)
 {
     LmNewsFeed entry("mira", 0, 1700000000, 0, 0);
     entry.selecttime = 1700000100;
-    entry.inputs = { "a", "b" };
-    entry.inputTimes = { "0888888888888888888888888888888", "-99999999999999999999" };
+    entry.editInputs() = { "a", "b" };
+    entry.editInputTimes() = { "0888888888888888888888888888888", "-99999999999999999999" };
     entry.hintNum = 1;
-    entry.hintTimes = { "9223372036854775807" };
+    entry.editHintTimes() = { "9223372036854775807" };
     LmMessageGaya comment;
     comment.kind = 2;
     EXPECT_EQ(GayaVisibility::referenceTime(comment, entry), std::numeric_limits<int32_t>::max());

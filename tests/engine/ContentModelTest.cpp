@@ -123,7 +123,7 @@ TEST(ContentModel, MessageMembersAndConditionalReads)
     EXPECT_EQ(m0.lfg(), (std::array<int32_t, 3> { 4, 5, 6 }));
     ASSERT_TRUE(m0.chkids().present());
     EXPECT_EQ(std::vector<std::string_view>(m0.chkids().begin(), m0.chkids().end()), (std::vector<std::string_view> { "b", "c" }));
-    EXPECT_EQ(m0.lineCount, 1);
+    EXPECT_EQ(m0.lineCount(), 1);
     EXPECT_FALSE(m0.end) << "a null member counts as absent";
     EXPECT_TRUE(m0.stop);
     EXPECT_FALSE(m0.hasSelect());
@@ -142,7 +142,7 @@ TEST(ContentModel, MessageMembersAndConditionalReads)
     EXPECT_EQ(yes.point_target, "") << "read only when point is not 0";
     EXPECT_EQ(yes.label2, "");
     EXPECT_EQ(yes.time2, 0) << "time2 is read only with label2";
-    EXPECT_EQ(yes.lineCount, 1);
+    EXPECT_EQ(yes.lineCount(), 1);
     EXPECT_EQ(yes.shownText(), "yes\nplease");
     const LmMessageSelect& no = m1.select()[1];
     EXPECT_EQ(no.point_target, "y");

@@ -55,15 +55,15 @@ TEST_P(Attempts, WrongAnswersReopenUntilTheAttemptsRunOut)
         EXPECT_EQ(mira(engine).nextmsgid, last ? c.following : 0) << "after answer " << i;
     }
     EXPECT_EQ(asked.isCorrect, c.correct);
-    EXPECT_EQ(asked.inputs, c.typed);
+    EXPECT_EQ(asked.inputs(), c.typed);
     EXPECT_EQ(asked.selecttime, kStart + 10);
-    EXPECT_EQ(asked.inputTimes.back(), std::to_string(10 * (c.typed.size() - 1)));
+    EXPECT_EQ(asked.inputTimes().back(), std::to_string(10 * (c.typed.size() - 1)));
     EXPECT_EQ(mira(engine).nextposttime, clock.now() + 30) << "the answer's delay";
     EXPECT_TRUE(_notifications_.empty()) << "the answered entry's notice goes";
     EXPECT_EQ(_tutorialProgress_, 7);
     // Repeated input on a closed entry changes nothing.
     engine.inputPesonalComment("mira", "lantern");
-    EXPECT_EQ(asked.inputs.size(), c.typed.size());
+    EXPECT_EQ(asked.inputs().size(), c.typed.size());
     run(engine, 30);
     EXPECT_EQ(mira(engine).newsfeed.back()->idx, c.following);
 }
@@ -176,11 +176,11 @@ TEST_F(Responses, WallHintsReopenThePostUntilTheHintsRunOut)
         EXPECT_EQ(post.isAnswered, request == 4) << "request " << request;
     }
     EXPECT_EQ(post.selecttime, kStart + 5);
-    EXPECT_EQ(post.hintTimes, (std::vector<std::string> { "0", "5", "10", "15" }));
+    EXPECT_EQ(post.hintTimes(), (std::vector<std::string> { "0", "5", "10", "15" }));
     engine.updateHintProfile(0);
     EXPECT_EQ(post.hintNum, 4) << "a closed post takes no more hints";
     engine.inputProfileFeedComment(0, "x");
-    EXPECT_TRUE(post.inputs.empty());
+    EXPECT_TRUE(post.inputs().empty());
 }
 
 TEST_F(Responses, ChatHintsWalkTheGroupAndAlternateTheLastTwo)
@@ -201,7 +201,7 @@ TEST_F(Responses, ChatHintsWalkTheGroupAndAlternateTheLastTwo)
     EXPECT_EQ(sent, (std::vector<int> { 10, 11, 12, 11, 12 }));
     EXPECT_EQ(asked->isHintEnd, 1);
     EXPECT_FALSE(asked->isAnswered);
-    EXPECT_EQ(asked->inputTimes, (std::vector<std::string> { "0", "7", "14", "21", "28" }));
+    EXPECT_EQ(asked->inputTimes(), (std::vector<std::string> { "0", "7", "14", "21", "28" }));
     EXPECT_EQ(engine.messageList().size(), 1u) << "hints stay out of the message list";
 
     // updateHintPersonal works on the newest entry: here a hint, which has no group of its own.

@@ -85,7 +85,7 @@ void changeEverything(LmSenario& engine, int step)
     for (const auto& avatar : engine.avatarList()) {
         avatar->wparam += 1;
         if (!avatar->newsfeed.empty())
-            avatar->newsfeed.front()->dinputText.assign(static_cast<size_t>((step * 37) % 700), 'y');
+            avatar->newsfeed.front()->setDinputText(std::string(static_cast<size_t>((step * 37) % 700), 'y'));
     }
     engine.srtmx += 1;
     _savedataProfile_->setString("note", std::string(static_cast<size_t>((step * 53) % 900), 'x'));

@@ -34,10 +34,10 @@ TEST(NewsFeedSave, AnswersAndHintsRoundTripWithTheirKeysInOrder)
     entry.selecttime = 1700000200;
     entry.isRead = true;
     entry.readTime = 1700000150;
-    entry.inputs = { "lamp", "say \"hi\"\\\nbye" };
-    entry.inputTimes = { "0", "42" };
+    entry.editInputs() = { "lamp", "say \"hi\"\\\nbye" };
+    entry.editInputTimes() = { "0", "42" };
     entry.hintNum = 1;
-    entry.hintTimes = { "17" };
+    entry.editHintTimes() = { "17" };
     entry.isHintEnd = 1;
     entry.isCorrect = true;
     entry.isLatest = true;
@@ -64,10 +64,10 @@ TEST(NewsFeedSave, AnswersAndHintsRoundTripWithTheirKeysInOrder)
     EXPECT_EQ(restored.selecttime, 1700000200);
     EXPECT_TRUE(restored.isRead);
     EXPECT_EQ(restored.readTime, 1700000150);
-    EXPECT_EQ(restored.inputs, entry.inputs);
-    EXPECT_EQ(restored.inputTimes, entry.inputTimes);
+    EXPECT_EQ(restored.inputs(), entry.inputs());
+    EXPECT_EQ(restored.inputTimes(), entry.inputTimes());
     EXPECT_EQ(restored.hintNum, 1);
-    EXPECT_EQ(restored.hintTimes, entry.hintTimes);
+    EXPECT_EQ(restored.hintTimes(), entry.hintTimes());
     EXPECT_EQ(restored.isHintEnd, 1);
     EXPECT_TRUE(restored.isCorrect);
     EXPECT_TRUE(restored.isLatest);
@@ -86,7 +86,7 @@ TEST(NewsFeedSave, AFreshEntryWritesOnlyTheAlwaysKeys)
 {
     LmNewsFeed entry("mira", 0, 5, 0, 0);
     entry.hintNum = 1;
-    entry.hintTimes = { "3" };
+    entry.editHintTimes() = { "3" };
     auto saved = Dictionary::create();
     entry.makeSaveData(*saved);
     EXPECT_EQ(textOf(*saved),
@@ -94,8 +94,8 @@ TEST(NewsFeedSave, AFreshEntryWritesOnlyTheAlwaysKeys)
     LmNewsFeed restored(*saved);
     EXPECT_FALSE(restored.isAnswered);
     EXPECT_EQ(restored.selectIndex, -1);
-    EXPECT_TRUE(restored.inputs.empty());
-    EXPECT_EQ(restored.hintTimes, (std::vector<std::string> { "3" }));
+    EXPECT_TRUE(restored.inputs().empty());
+    EXPECT_EQ(restored.hintTimes(), (std::vector<std::string> { "3" }));
 }
 
 TEST(NewsFeedSave, OddValuesFromAFileReadSafely)
@@ -120,7 +120,7 @@ TEST(NewsFeedSave, OddValuesFromAFileReadSafely)
         LmNewsFeed entry(*parsed(c.json));
         EXPECT_EQ(entry.posttime, c.posttime) << c.json;
         EXPECT_EQ(entry.idx, c.idx) << c.json;
-        EXPECT_EQ(entry.inputs.size(), c.inputs) << c.json;
+        EXPECT_EQ(entry.inputs().size(), c.inputs) << c.json;
         EXPECT_EQ(entry.hintNum, c.hintNum) << c.json;
     }
 }

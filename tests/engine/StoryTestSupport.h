@@ -149,8 +149,8 @@ protected:
                 + (e.isRead ? " read" : "") + (e.isAnswered ? " answered" : "") + " select " + std::to_string(e.selectIndex)
                 + (e.isCorrect ? " correct" : "") + (e.isLatest ? " latest" : "") + " hints " + std::to_string(e.hintNum)
                 + " hintEnd " + std::to_string(e.isHintEnd) + " dispaid " + e.dispaid + " inputs";
-            for (size_t i = 0; i < e.inputs.size(); ++i)
-                out += " " + e.inputs[i] + "@" + (i < e.inputTimes.size() ? e.inputTimes[i] : "?");
+            for (size_t i = 0; i < e.inputs().size(); ++i)
+                out += " " + e.inputs()[i] + "@" + (i < e.inputTimes().size() ? e.inputTimes()[i] : "?");
             out += "\n";
         };
         for (const auto& avatar : engine.avatarList()) {

@@ -68,7 +68,7 @@ TEST_F(ChatPanelsTest, ATypedAnswerIsCarriedOutByTheDriverAndShownInTheRebuiltCh
     EXPECT_TRUE(panelSend()->isVisible());
     sendAndLetTheDriverRun(kSendX, kTypedSendY);
     EXPECT_EQ(bridge.callsTo("trim").size(), 1u);
-    EXPECT_EQ(mira().newsfeed[0]->inputs, (std::vector<std::string> { "Lantern" })) << "sent trimmed";
+    EXPECT_EQ(mira().newsfeed[0]->inputs(), (std::vector<std::string> { "Lantern" })) << "sent trimmed";
     EXPECT_TRUE(showsText("Lantern"));
     EXPECT_FALSE(chat().isBarActive());
 
@@ -148,7 +148,7 @@ TEST_F(ChatPanelsTest, ATapAboveThePanelClosesItByRebuildingTheChat)
     ASSERT_NE(screen<PersonalScene>(), &shown);
     EXPECT_FALSE(chat().isPanelOpen());
     EXPECT_TRUE(chat().isBarActive()) << "nothing was sent";
-    EXPECT_TRUE(mira().newsfeed[0]->inputs.empty());
+    EXPECT_TRUE(mira().newsfeed[0]->inputs().empty());
 }
 
 TEST_F(ChatPanelsTest, OptionsShowShortNamesAndTheChosenTextAndSendTheLastTapped)

@@ -472,7 +472,7 @@ TEST_F(ProfilePanelsTest, ATypedAnswerIsCarriedOutByTheDriverAndTheNewProfileSho
     EXPECT_EQ(request().requestText, "Lantern");
 
     ProfileScene& rebuilt = letTheDriverRun(shown);
-    EXPECT_EQ(postOf("mira", 0).inputs, (std::vector<std::string> { "Lantern" }));
+    EXPECT_EQ(postOf("mira", 0).inputs(), (std::vector<std::string> { "Lantern" }));
     EXPECT_TRUE(postOf("mira", 0).isAnswered);
     EXPECT_FALSE(_isProfileUpdate_);
     const size_t header = rebuilt.rows().size() - 1;

@@ -77,7 +77,7 @@ void BranchExplorer::indexMessages()
     for (size_t i = 0; i < avatars.size(); ++i) {
         for (const auto& message : avatars[i]->messages) {
             m_messageByIdx[i].emplace(message->idx, static_cast<uint32_t>(m_messages.size()));
-            m_messages.push_back({ avatars[i]->scenario, message->idx, std::string(message->label), firstWords(message->message), message->wall, false });
+            m_messages.push_back({ avatars[i]->scenario, message->idx, std::string(message->label()), firstWords(message->message), message->wall, false });
         }
     }
 }

@@ -23,7 +23,7 @@ std::string quoted(std::string_view text)
 // What came of a typed reply, read from the entry after the engine handled it.
 std::string answerOutcome(const LmNewsFeed* entry, const LmMessage* message, bool wasAnswered, size_t inputsBefore)
 {
-    if (!entry || !message || wasAnswered || entry->inputs.size() == inputsBefore)
+    if (!entry || !message || wasAnswered || entry->inputs().size() == inputsBefore)
         return "ignored";
     if (message->wait > 0)
         return "a comment: the story goes on by itself";
@@ -34,7 +34,7 @@ std::string answerOutcome(const LmNewsFeed* entry, const LmMessage* message, boo
     if (entry->isCorrect)
         return "correct";
     if (!entry->isAnswered) {
-        long long left = static_cast<long long>(static_cast<uint32_t>(message->dinputnum())) - static_cast<long long>(entry->inputs.size());
+        long long left = static_cast<long long>(static_cast<uint32_t>(message->dinputnum())) - static_cast<long long>(entry->inputs().size());
         return "wrong, " + counted(left, "try", "tries") + " left";
     }
     return "wrong, no tries left: the failure branch follows";
@@ -93,7 +93,7 @@ std::string PlayerActions::whose(const LmSenario& engine, const Target& target) 
         return "wall post " + target.written;
     LmAvatar* avatar = engine.getAvatar(target.post->aid);
     const LmMessage* message = avatar ? avatar->getMessage(target.post->idx) : nullptr;
-    std::string sender = message ? StoryTranscript::senderOf(engine, *target.post, *message) : target.post->aid;
+    std::string sender = message ? StoryTranscript::senderOf(engine, *target.post, *message) : target.post->aid.str();
     return sender + "'s post [wall " + std::to_string(StoryTranscript::positionOf(*target.post)) + ", " + StoryTranscript::reference(*target.post) + "]";
 }
 
@@ -147,7 +147,7 @@ PlayerActions::Result PlayerActions::answer(LmSenario& engine, const Target& tar
     LmAvatar* avatar = entry ? engine.getAvatar(entry->aid) : nullptr;
     const LmMessage* message = avatar ? avatar->getMessage(entry->idx) : nullptr;
     const bool wasAnswered = entry && entry->isAnswered;
-    const size_t inputsBefore = entry ? entry->inputs.size() : 0;
+    const size_t inputsBefore = entry ? entry->inputs().size() : 0;
     // Named before the reply moves the post to the top of the wall.
     const std::string who = whose(engine, target);
     if (wall) {
@@ -229,9 +229,9 @@ PlayerActions::Result PlayerActions::hint(LmSenario& engine, const Target& targe
     LmAvatar* avatar = engine.getAvatar(target.aid);
     LmNewsFeed* entry = avatar ? avatar->latestEntry() : nullptr;
     RefPtr<LmNewsFeed> keep(entry);
-    const size_t before = entry ? entry->inputTimes.size() : 0;
+    const size_t before = entry ? entry->inputTimes().size() : 0;
     engine.updateHintPersonal(target.aid);
-    if (!entry || entry->inputTimes.size() == before) {
+    if (!entry || entry->inputTimes().size() == before) {
         std::string why;
         if (offer.message && !offer.message->hint().empty() && avatar->findHintMessage(offer.message->hint()).size() < 2)
             why = ": the hint group \"" + std::string(offer.message->hint()) + "\" has fewer than two hint messages";

@@ -31,7 +31,7 @@ void reply(JsonText& json, const LmNewsFeed& e)
     json.raw(",").key("answered").boolean(e.isAnswered);
     json.raw(",").key("select").number(static_cast<long long>(e.selectIndex));
     json.raw(",").key("inputs");
-    list(json, e.inputs, [&](const std::string& input) { json.string(input); });
+    list(json, e.inputs(), [&](const std::string& input) { json.string(input); });
 }
 
 void wallEntry(JsonText& json, const LmNewsFeed& e)

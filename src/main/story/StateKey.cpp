@@ -137,7 +137,7 @@ StateKey::Hash StateKey::of(const LmSenario& engine, int32_t now, std::string_vi
             continue;
         }
         put(bytes, newest->idx);
-        put(bytes, (newest->isAnswered ? 1 : 0) | static_cast<int32_t>(newest->inputs.size() << 1));
+        put(bytes, (newest->isAnswered ? 1 : 0) | static_cast<int32_t>(newest->inputs().size() << 1));
         // The next chat hint follows the newest hint message of the group that was sent.
         const LmMessage* message = a.getMessage(newest->idx);
         if (message && !message->hint().empty()) {
@@ -166,7 +166,7 @@ StateKey::Hash StateKey::of(const LmSenario& engine, int32_t now, std::string_vi
         const LmMessage* message = avatar ? avatar->getMessage(entry->idx) : nullptr;
         if (!message || (!message->hasSelect() && message->wait > 0))
             continue;
-        open.emplace_back(entry->aid, entry->idx, static_cast<int32_t>(entry->inputs.size()), entry->hintNum, how);
+        open.emplace_back(entry->aid, entry->idx, static_cast<int32_t>(entry->inputs().size()), entry->hintNum, how);
     }
     std::sort(open.begin(), open.end());
     for (const auto& [aid, idx, tries, hints, how] : open) {

@@ -22,15 +22,15 @@ RefPtr<LmNewsFeed> copyOf(const LmNewsFeed& e)
     copy->isRead = e.isRead;
     copy->readTime = e.readTime;
     copy->isPost = e.isPost;
-    copy->dinputText = e.dinputText;
+    copy->setDinputText(e.dinputText());
     copy->isCorrect = e.isCorrect;
     copy->isLatest = e.isLatest;
-    copy->inputs = e.inputs;
-    copy->inputTimes = e.inputTimes;
+    copy->editInputs() = e.inputs();
+    copy->editInputTimes() = e.inputTimes();
     copy->visibleGayaCount = e.visibleGayaCount;
     copy->isHintEnd = e.isHintEnd;
     copy->hintNum = e.hintNum;
-    copy->hintTimes = e.hintTimes;
+    copy->editHintTimes() = e.hintTimes();
     copy->srt = e.srt;
     copy->feedIndex = e.feedIndex;
     return copy;
@@ -43,8 +43,8 @@ RefPtr<LmNewsFeed> copyOf(const LmNewsFeed& e)
     uint64_t h = 1469598103934665603ULL;
     for (long long value : { static_cast<long long>(e.idx), static_cast<long long>(e.posttime), static_cast<long long>(e.isAnswered),
              static_cast<long long>(e.selectIndex), static_cast<long long>(e.selecttime), static_cast<long long>(e.isRead),
-             static_cast<long long>(e.isCorrect), static_cast<long long>(e.isLatest), static_cast<long long>(e.inputs.size()),
-             static_cast<long long>(e.inputTimes.size()), static_cast<long long>(e.hintNum), static_cast<long long>(e.isHintEnd),
+             static_cast<long long>(e.isCorrect), static_cast<long long>(e.isLatest), static_cast<long long>(e.inputs().size()),
+             static_cast<long long>(e.inputTimes().size()), static_cast<long long>(e.hintNum), static_cast<long long>(e.isHintEnd),
              static_cast<long long>(e.srt) })
         h = (h ^ static_cast<uint64_t>(value)) * 1099511628211ULL;
     return h;

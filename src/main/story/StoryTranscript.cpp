@@ -102,7 +102,7 @@ std::string StoryTranscript::offerText(const LmSenario& engine, LmNewsFeed& entr
     if (!offer.active() || offer.entry.get() != &entry)
         return {};
     const LmMessage& message = *offer.message;
-    const std::string target = wall ? std::to_string(positionOf(entry)) : entry.aid;
+    const std::string target = wall ? std::to_string(positionOf(entry)) : entry.aid.str();
     std::string text;
     if (offer.panel == ScreenRules::Panel::Typed) {
         if (message.stop || message.end)
