@@ -6,7 +6,8 @@
 // - Construction against reading and parsing the same files, in a fresh process (as at a real
 //   first start: new heap, untouched pages) and in a process that has loaded before (warm).
 // - Resident memory of the fresh process against the bytes of story and save it loaded, after
-//   construction and after the first save.
+//   construction and after the first save (target: at most 2 for the 26 MB story of 30,000 wall
+//   entries), with what construction added and the resident megabytes.
 // - A full save against writing the same bytes atomically.
 // - A save after one change (a wall post, a chat message, an answer) against a full save, at 10
 //   characters with walls of 280, 3,000 and 30,000 entries.
@@ -338,7 +339,7 @@ FreshRun freshRun(const char* step, int wallEntries)
 void BM_Ratio_ConstructionToParseFresh(benchmark::State& state)
 {
     const int wall = static_cast<int>(state.range(0));
-    std::vector<double> growth, total, afterSave;
+    std::vector<double> growth, total, afterSave, before, resident, residentAfterSave;
     double loaded = 0;
     interleave(
         state, [&] { return freshRun("parse", wall).seconds; },
@@ -348,12 +349,20 @@ void BM_Ratio_ConstructionToParseFresh(benchmark::State& state)
             growth.push_back((run.residentAfter - run.residentBefore) / run.loaded);
             total.push_back(run.residentAfter / run.loaded);
             afterSave.push_back(run.residentAfterSave / run.loaded);
+            before.push_back(run.residentBefore / 1e6);
+            resident.push_back(run.residentAfter / 1e6);
+            residentAfterSave.push_back(run.residentAfterSave / 1e6);
             return run.seconds;
         });
     state.counters["loaded_MB"] = loaded / 1e6;
-    report(state, "rss_added_per_loaded", growth);
+    // The whole process against what it loaded (target: at most 2 on the 30,000-entry wall), and
+    // what construction added; the process's own start (its libraries) weighs more on small stories.
     report(state, "rss_per_loaded", total);
-    state.counters["rss_after_save_per_loaded"] = median(afterSave);
+    report(state, "rss_after_save_per_loaded", afterSave);
+    report(state, "rss_added_per_loaded", growth);
+    report(state, "rss_start_MB", before);
+    report(state, "rss_MB", resident);
+    report(state, "rss_after_save_MB", residentAfterSave);
 }
 BENCHMARK(BM_Ratio_ConstructionToParseFresh)->Arg(3000)->Arg(30000)->Iterations(15)->Unit(benchmark::kMillisecond);
 

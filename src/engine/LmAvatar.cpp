@@ -9,6 +9,8 @@
 #include "platform/core/String.h"
 #include "platform/json/Node.h"
 
+#include <algorithm>
+
 namespace qh {
 
 LmAvatar::LmAvatar(const json::Node& root, ContentReader& reader)
@@ -48,11 +50,17 @@ LmAvatar::LmAvatar(const json::Node& root, ContentReader& reader)
             messages.push_back(makeRef<LmMessage>(element, reader));
     }
     // First message in file order wins for both lookups. Labels are views into the messages,
-    // which the character keeps.
-    m_positionById.assign(messages.size() * 2 + 16, -1);
+    // which the character keeps. Ids up to twice the count go in a table sized to the largest.
+    const size_t tableLimit = messages.size() * 2 + 16;
+    size_t tableSize = 0;
+    for (const auto& message : messages) {
+        if (message->idx >= 0 && static_cast<size_t>(message->idx) < tableLimit)
+            tableSize = std::max(tableSize, static_cast<size_t>(message->idx) + 1);
+    }
+    m_positionById.assign(tableSize, -1);
     for (size_t position = 0; position < messages.size(); ++position) {
         const LmMessage& message = *messages[position];
-        if (message.idx >= 0 && static_cast<size_t>(message.idx) < m_positionById.size()) {
+        if (message.idx >= 0 && static_cast<size_t>(message.idx) < tableLimit) {
             if (m_positionById[static_cast<size_t>(message.idx)] < 0)
                 m_positionById[static_cast<size_t>(message.idx)] = static_cast<int32_t>(position);
         } else if (message.idx != -1) {

@@ -8,6 +8,8 @@
 #include "platform/core/String.h"
 #include "platform/json/Document.h"
 
+#include <functional>
+
 namespace qh::test {
 namespace {
 
@@ -147,6 +149,68 @@ TEST(NewsFeedSave, ReadingTheParsedFileEqualsReadingItsDictionary)
         EXPECT_EQ(fromNodes.isAnswered, fromDictionary.isAnswered);
         EXPECT_EQ(fromNodes.liked, fromDictionary.liked);
     }
+}
+
+// A save writes again only the entries whose saved fields changed since they were last written:
+// a change to any of them must be seen, and a change to what is not saved must not.
+TEST(NewsFeedSave, EveryChangeToASavedFieldIsSeen)
+{
+    struct Case {
+        const char* field;
+        std::function<void(LmNewsFeed&)> change;
+        bool seen;
+    } cases[] = {
+        { "idx", [](LmNewsFeed& e) { e.idx += 1; }, true },
+        { "posttime", [](LmNewsFeed& e) { e.posttime += 1; }, true },
+        { "liked", [](LmNewsFeed& e) { e.liked = true; }, true },
+        { "isAnswered", [](LmNewsFeed& e) { e.isAnswered = true; }, true },
+        { "selectIndex", [](LmNewsFeed& e) { e.selectIndex = 0; }, true },
+        { "selecttime", [](LmNewsFeed& e) { e.selecttime = 5; }, true },
+        { "isRead", [](LmNewsFeed& e) { e.isRead = true; }, true },
+        { "readTime", [](LmNewsFeed& e) { e.readTime = 9; }, true },
+        { "dinputText", [](LmNewsFeed& e) { e.setDinputText("x"); }, true },
+        { "isCorrect", [](LmNewsFeed& e) { e.isCorrect = true; }, true },
+        { "isLatest", [](LmNewsFeed& e) { e.isLatest = true; }, true },
+        { "inputs", [](LmNewsFeed& e) { e.editInputs().push_back("a"); }, true },
+        { "inputTimes", [](LmNewsFeed& e) { e.editInputTimes().push_back("0"); }, true },
+        { "wparam", [](LmNewsFeed& e) { e.wparam = -1; }, true },
+        { "mparam", [](LmNewsFeed& e) { e.mparam = 1 << 30; }, true },
+        { "isHintEnd", [](LmNewsFeed& e) { e.isHintEnd = 1; }, true },
+        { "hintNum", [](LmNewsFeed& e) { e.hintNum = 1; }, true },
+        { "hintTimes", [](LmNewsFeed& e) { e.editHintTimes().push_back("3"); }, true },
+        { "dispaid", [](LmNewsFeed& e) { e.dispaid = "tom"; }, true },
+        { "srt", [](LmNewsFeed& e) { e.srt = 7; }, true },
+        { "aid", [](LmNewsFeed& e) { e.aid = "mira2"; }, true },
+        { "feedIndex (not saved)", [](LmNewsFeed& e) { e.feedIndex = 3; }, false },
+        { "visibleGayaCount (not saved)", [](LmNewsFeed& e) { e.visibleGayaCount = 2; }, false },
+        { "cell size (not saved)", [](LmNewsFeed& e) { e.setCellHeight(12); }, false },
+    };
+    for (const Case& c : cases) {
+        LmNewsFeed entry("mira", 4, 1700000000, 0, 0);
+        EXPECT_FALSE(entry.savedFieldsUnchanged()) << "never saved";
+        entry.markSaved();
+        EXPECT_TRUE(entry.savedFieldsUnchanged());
+        c.change(entry);
+        EXPECT_EQ(entry.savedFieldsUnchanged(), !c.seen) << c.field;
+    }
+}
+
+TEST(NewsFeedSave, EntriesShareTheirCharacterIds)
+{
+    const size_t before = CharacterId::sharedCount();
+    {
+        std::vector<RefPtr<LmNewsFeed>> wall;
+        for (int i = 0; i < 100; ++i)
+            wall.push_back(makeRef<LmNewsFeed>(std::string(i % 2 ? "mira" : "tom"), i, 0, 0, 0, i % 2 ? "" : "wren"));
+        EXPECT_EQ(CharacterId::sharedCount(), before + 3);
+        EXPECT_EQ(wall[1]->aid, "mira");
+        EXPECT_EQ(wall[0]->dispaid, std::string("wren"));
+        EXPECT_TRUE(wall[1]->dispaid.empty());
+        EXPECT_EQ(wall[0]->aid.c_str(), wall[2]->aid.c_str()) << "one copy of the text";
+        wall.resize(1);
+        EXPECT_EQ(CharacterId::sharedCount(), before + 2);
+    }
+    EXPECT_EQ(CharacterId::sharedCount(), before) << "an id goes with its last holder";
 }
 
 TEST(NewsFeedSave, SyntheticRows)
