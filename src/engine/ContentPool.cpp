@@ -85,14 +85,4 @@ void ContentPool::shrinkToFit()
     }
 }
 
-size_t ContentPool::usedBytes() const
-{
-    size_t used = 0;
-    for (const Block& block : m_blocks)
-        used += block.size;
-    if (m_next)
-        used -= static_cast<size_t>(m_end - m_next);
-    return used;
-}
-
 } // namespace qh

@@ -78,8 +78,6 @@ public:
     // Gives the pages reserved beyond what is stored back to the system; later stores go on in a
     // new block.
     void shrinkToFit();
-    // Bytes stored, with alignment (for tests and figures).
-    size_t usedBytes() const;
 
 private:
     explicit ContentPool(size_t sizeHint);

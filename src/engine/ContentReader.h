@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qh {
 
@@ -50,7 +51,19 @@ public:
             ++m_problems;
             return {};
         }
-        return m_pool->store(node->stringValue());
+        return store(node->stringValue());
+    }
+    // The text kept in the content pool. Short texts repeat (commenters, photos, answers, ids):
+    // each is kept once per file.
+    ContentText store(std::string_view text)
+    {
+        if (text.size() > kSharedLength || text.empty())
+            return m_pool->store(text);
+        if (auto found = m_short.find(text); found != m_short.end())
+            return found->second;
+        ContentText kept = m_pool->store(text);
+        m_short.emplace(kept.view(), kept);
+        return kept;
     }
     // The text of a string node, not kept (valid while the parsed file is); "" otherwise.
     std::string_view textView(const json::Node* node)
@@ -79,9 +92,12 @@ public:
 private:
     const json::Node* nodeOfKind(const json::Node* node, json::NodeKind kind);
 
+    static constexpr size_t kSharedLength = 24;
+
     std::string m_source;
     int m_problems = 0;
     RefPtr<ContentPool> m_pool;
+    std::unordered_map<std::string_view, ContentText> m_short;
 };
 
 } // namespace qh

@@ -197,7 +197,7 @@ bool LmMessage::readMembers(const json::Node& node, ContentReader& reader, Messa
                 auto list = pool.list<ContentText>(ids->size());
                 for (const json::Node& id : ids->children()) {
                     if (id.isString())
-                        list.construct(pool.store(id.stringValue()));
+                        list.construct(reader.store(id.stringValue()));
                     else
                         reader.countProblem();
                 }
