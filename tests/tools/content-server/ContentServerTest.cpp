@@ -137,7 +137,7 @@ TEST_F(ContentServerTest, ServesFilesUnderTheRootWithTheirTypesAndLogsEachReques
             EXPECT_EQ(result->body, c.body);
         }
     }
-    EXPECT_EQ(server->stop(), 0);
+    EXPECT_EQ(server->stop(), 0) << server->stderrText();
     std::string log = server->stderrText();
     size_t requestLines = 0;
     for (size_t at = log.find("content-server: GET "); at != std::string::npos; at = log.find("content-server: GET ", at + 1))
@@ -311,7 +311,7 @@ TEST_F(ContentServerTest, RefusesDeeplyNestedBatchesAndKeepsServing)
     picojson::value counts = stats(server->port());
     ASSERT_TRUE(counts.is<picojson::object>());
     EXPECT_EQ(counts.get("events").get<double>(), 0);
-    EXPECT_EQ(server->stop(), 0);
+    EXPECT_EQ(server->stop(), 0) << server->stderrText();
 }
 
 TEST_F(ContentServerTest, KeepsServingOthersWhileConnectionsStall)
@@ -358,7 +358,7 @@ TEST_F(ContentServerTest, AnswersARequestThatDoesNotArriveInTimeWith408AndCloses
     std::string answer = slow.readUntilClosed(10000, timedOut);
     EXPECT_FALSE(timedOut) << "the server kept a stalled request open";
     EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
-    EXPECT_EQ(server->stop(), 0);
+    EXPECT_EQ(server->stop(), 0) << server->stderrText();
     EXPECT_NE(server->stderrText().find("did not arrive whole in time"), std::string::npos);
 }
 
