@@ -200,7 +200,7 @@ void ConnectionLoop::run()
     for (auto& connection : waiting)
         close(*connection, nullptr);
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_mutex); // also waits for a stop() still under way
         m_stopping = true;
     }
     m_ready.notify_all();
@@ -216,10 +216,10 @@ void ConnectionLoop::run()
 
 void ConnectionLoop::stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
+    // All of it under the lock: run() takes the lock once it has seen m_stopping, so it cannot
+    // return, and the owner cannot destroy the loop, while this call still touches it.
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
     m_ready.notify_all();
     wake();
 }

@@ -43,7 +43,9 @@ public:
     int bind(const std::string& host, int port);
     // Serves until stop(); blocks.
     void run();
-    // Thread-safe, also before run(); run() returns once the requests being served are answered.
+    // Thread-safe, also before run(); run() returns once the requests being served are answered
+    // and the stop() that ended it is done with the loop. Other stop() calls may still be under
+    // way then: whoever destroys the loop makes sure they are over.
     void stop();
 
     // True when buffer starts with a request a worker can serve without waiting for the client:
