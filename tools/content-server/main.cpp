@@ -2,15 +2,13 @@
 // game's analytics uploads into SQLite.
 #include "BuildConfig.h"
 #include "ContentServer.h"
+#include "StopWatcher.h"
 
 #include "platform/core/Log.h"
 
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace qh::contentserver;
 
@@ -46,38 +44,21 @@ int main(int argc, char** argv)
     if (options->database == ":memory:")
         qh::logLine("content-server: events are kept in memory only (--db FILE keeps them)");
 
-    // Signals are taken by one thread with sigwait, so stop() never runs inside a signal handler.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     ContentServer server(*options);
+    // Declared after the server so that its thread, the only other caller of stop(), is joined
+    // before the server is destroyed. It starts before the server binds: a stop signal from then
+    // on is one the server answers, never one that kills it half way.
+    StopWatcher watcher(options->exitOnStdinEof ? StopWatcher::StandardInput::StopsAtEnd : StopWatcher::StandardInput::Ignored,
+        [&server] { server.stop(); });
+    if (!watcher.start())
+        return 1;
     int port = server.bind();
     if (port < 0)
         return 1;
     std::printf("listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
-
-    std::thread signalWaiter([&] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        qh::logLine("content-server: stopping on signal %d", signal);
-        server.stop();
-    });
-    signalWaiter.detach();
-    if (options->exitOnStdinEof) {
-        std::thread stdinWatcher([&] {
-            char buffer[256];
-            while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
-            }
-            qh::logLine("content-server: standard input closed, stopping");
-            server.stop();
-        });
-        stdinWatcher.detach();
-    }
     server.run();
     return 0;
 }

@@ -362,6 +362,35 @@ TEST_F(ContentServerTest, AnswersARequestThatDoesNotArriveInTimeWith408AndCloses
     EXPECT_NE(server->stderrText().find("did not arrive whole in time"), std::string::npos);
 }
 
+// Every way to stop ends in a clean exit, also two at once (a script that closes the pipe and
+// sends SIGTERM): each stop is taken exactly once and nothing calls into the server as it goes.
+TEST_F(ContentServerTest, StopsCleanlyOnASignalOrTheEndOfItsInput)
+{
+    struct Case {
+        int signal; // 0: none
+        bool closeInput;
+        const char* line;
+    };
+    const Case cases[] = {
+        { SIGTERM, false, "stopping on signal 15" },
+        { SIGINT, false, "stopping on signal 2" },
+        { 0, true, "standard input closed, stopping" },
+        { SIGTERM, true, "stopping" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto server = start();
+        ASSERT_EQ(rawGet(server->port(), "/notes.txt").body, "plain");
+        if (c.signal)
+            server->sendSignal(c.signal);
+        int status = c.closeInput ? server->stop() : server->waitForExit();
+        std::string log = server->stderrText();
+        EXPECT_EQ(status, 0) << log;
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("stopping", log.find("stopping") + 1), std::string::npos) << "stopped twice:\n" << log;
+    }
+}
+
 TEST_F(ContentServerTest, DelayAndFailureFlagsShapeEveryAnswer)
 {
     {

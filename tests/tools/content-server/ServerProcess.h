@@ -58,11 +58,21 @@ public:
     // Closes standard input and waits for the exit; the exit status, or -1 after a forced kill.
     int stop()
     {
-        if (m_pid <= 0)
-            return m_status;
         if (m_stdin >= 0)
             ::close(m_stdin);
         m_stdin = -1;
+        return waitForExit();
+    }
+    void sendSignal(int signal)
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, signal);
+    }
+    // The exit status, or -1 after a forced kill when the server has not gone within 10 s.
+    int waitForExit()
+    {
+        if (m_pid <= 0)
+            return m_status;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int status = 0;
         while (::waitpid(m_pid, &status, WNOHANG) == 0) {
