@@ -21,9 +21,6 @@ class SideScreensGame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh-side-XXXXXX";
-        root = ::mkdtemp(pattern);
-        fs::create_directories(root + "/data");
         server = std::make_unique<ServerProcess>(
             std::vector<std::string> { "--port", "0", "--root", std::string(QH_SOURCE_ROOT) + "/content/server" }, root + "/server.log");
         ASSERT_GT(server->port(), 0);
@@ -31,11 +28,7 @@ protected:
         tutorial = withoutFinalQuit(fileText(std::string(QH_SOURCE_ROOT) + "/demos/tutorial.txt"));
         ASSERT_NE(tutorial.find("expect tutorial 12"), std::string::npos);
     }
-    void TearDown() override
-    {
-        server.reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { server.reset(); }
 
     CommandRun play(const std::string& script, const std::string& name, int64_t now)
     {
@@ -60,7 +53,8 @@ protected:
         return found ? std::string(found->stringValue()) : std::string("(none)");
     }
 
-    std::string root;
+    GameFolder folder;
+    const std::string& root = folder.path;
     std::string url;
     std::string tutorial;
     std::unique_ptr<ServerProcess> server;

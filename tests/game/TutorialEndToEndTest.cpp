@@ -20,14 +20,6 @@ constexpr int64_t kStart = 1700000000;
 
 class TutorialEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qh-tutorial-XXXXXX";
-        root = ::mkdtemp(pattern);
-        fs::create_directories(root + "/data");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     CommandRun play(const std::string& server, const std::string& script, const std::string& name, int64_t now)
     {
         const std::string path = root + "/" + name + ".txt";
@@ -36,7 +28,8 @@ protected:
             + "/data' --server '" + server + "' --script '" + path + "' 2>&1");
     }
 
-    std::string root;
+    GameFolder folder;
+    const std::string& root = folder.path;
 };
 
 TEST_F(TutorialEndToEnd, TheDemoPlaysTheTutorialToItsEndAndARestartFindsTheSameChatWallAndBadges)

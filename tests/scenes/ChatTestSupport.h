@@ -27,6 +27,14 @@ protected:
             members += "," + profile;
         writeContent("mira.scro", "{\"profile\":{" + members + "},\"body\":" + body + "}");
     }
+    // Mira as a gossip (type 3, cidx 300) whose first message offers three options.
+    void writeGossip()
+    {
+        writeMira(R"([
+        {"idx":0,"message":"Psst. Did you hear what happened at the town hall last night?","select":[
+         {"reply":"Tell me everything!"},{"reply":"Was it about the mayor's hat?"},{"reply":"I'd rather not gossip."}]}])",
+            R"("cidx":300)");
+    }
     // Messages idx first.. first + count - 1 that follow each other a second apart.
     static std::string fillers(int first, int count)
     {

@@ -16,10 +16,7 @@ TEST_F(TapNoticeScreenTest, NoVideoForGossipSaysTryLaterAndTheFirstTouchOnlyRemo
 {
     bridge.answer(kSceneBridge, "hasRewardVideo", "(Ljava/lang/String;)I", int32_t(0));
     bridge.answer(kSceneBridge, "hasVungleVideo", "()I", int32_t(0));
-    writeMira(R"([
-        {"idx":0,"message":"Psst. Did you hear what happened at the town hall last night?","select":[
-         {"reply":"Tell me everything!"},{"reply":"Was it about the mayor's hat?"},{"reply":"I'd rather not gossip."}]}])",
-        R"("cidx":300)");
+    writeGossip();
     deliver(2);
     PersonalScene& shown = openChat();
     tapAt(270, 960 - 140); // the answer bar
