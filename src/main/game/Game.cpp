@@ -18,6 +18,7 @@
 #include "platform/stage/TextureCache.h"
 #include "platform/stage/backends/HeadlessBackend.h"
 #include "platform/stage/backends/SdlWindowBackend.h"
+#include "platform/storage/ContentLayers.h"
 #include "platform/storage/FileUtils.h"
 #include "platform/storage/SettingsStore.h"
 #include "scenes/InitScene.h"
@@ -114,7 +115,18 @@ bool Game::setUp()
             content.c_str(), content.c_str());
         return false;
     }
-    files.setResourceRoot(withSlash(content));
+    if (!m_options.lang.empty()) {
+        bool any = isValidLanguageTag(m_options.lang)
+            && (std::filesystem::is_directory(languageLayerOf(content, m_options.lang))
+                || std::filesystem::is_directory(languageLayerOf(defaultContentDir(), m_options.lang)));
+        if (!any) {
+            std::fprintf(stderr, "quietholm: no language layer \"%s\" (expected %s)\n", m_options.lang.c_str(),
+                languageLayerOf(content, isValidLanguageTag(m_options.lang) ? m_options.lang : "LANG").c_str());
+            return false;
+        }
+    }
+    // A story folder is played over the game's own content, which gives what the folder lacks.
+    files.setResourceLayers(contentLayerRoots(content, defaultContentDir(), m_options.lang));
 
     // The local content server also collects the analytics and answers the Graph requests.
     if (!m_options.serverUrl.empty()) {

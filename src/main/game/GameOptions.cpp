@@ -32,7 +32,9 @@ std::string gameUsage()
            "Plays Quietholm in a window, or headless with --headless.\n"
            "\n"
            "  --data DIR                 keep the saves and settings in DIR (default: $XDG_DATA_HOME/quietholm)\n"
-           "  --content DIR              the game's resources: GameData/, GameImages/ (default: the source tree's content/)\n"
+           "  --content DIR              a story folder (GameData/, GameImages/ ...) played over the game's own\n"
+           "                             content, which gives what the folder lacks (default: the game's own)\n"
+           "  --lang LANG                play the story's language layer LANG (lang/LANG/ in a content folder)\n"
            "  --server URL               the content server (start file, banners, analytics, Graph answers)\n"
            "  --graph URL                the Facebook Graph endpoint (default: <server>/graph/)\n"
            "  --headless                 no window: frames are stepped at 1/60 s of game time\n"
@@ -97,7 +99,8 @@ ParseResult parseGameOptions(const std::vector<std::string>& arguments)
             o.software = true;
         } else if (arg == "--until-first-screen") {
             o.untilFirstScreen = true;
-        } else if (arg == "--data" || arg == "--content" || arg == "--server" || arg == "--graph" || arg == "--script") {
+        } else if (arg == "--data" || arg == "--content" || arg == "--server" || arg == "--graph" || arg == "--script"
+            || arg == "--lang") {
             const std::string* v = value(arg.c_str());
             if (!v || v->empty())
                 return fail(arg + " needs a value");
@@ -105,6 +108,7 @@ ParseResult parseGameOptions(const std::vector<std::string>& arguments)
                 : arg == "--content"             ? o.contentDir
                 : arg == "--server"              ? o.serverUrl
                 : arg == "--graph"               ? o.graphUrl
+                : arg == "--lang"                ? o.lang
                                                  : o.scriptPath;
             target = *v;
         } else if (arg == "--screenshot-every") {

@@ -10,7 +10,8 @@ namespace qh::game {
 // The game's command line.
 struct GameOptions {
     std::string dataDir; // writable directory; empty = the default
-    std::string contentDir; // the game's resources (GameData/, GameImages/ ...)
+    std::string contentDir; // a story folder laid over the game's own content; empty = the game's own
+    std::string lang; // a language layer (lang/<LANG>/) over each content folder; empty = none
     std::string serverUrl; // content server; empty = the build setting
     std::string graphUrl; // Graph endpoint; empty = <server>/graph/ when --server is given
     bool headless = false;

@@ -1,5 +1,6 @@
 #include "StoryEnvironment.h"
 
+#include "platform/storage/ContentLayers.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/FileUtils.h"
 #include "platform/storage/SettingsStore.h"
@@ -21,7 +22,7 @@ std::string withSlash(std::string dir)
 
 } // namespace
 
-StoryEnvironment::StoryEnvironment(const std::string& contentDir, const std::string& dataDir)
+StoryEnvironment::StoryEnvironment(const std::string& contentDir, const std::string& dataDir, const std::string& lang)
     : m_contentDir(withSlash(contentDir))
     , m_dataDir(withSlash(dataDir))
 {
@@ -39,9 +40,13 @@ StoryEnvironment::StoryEnvironment(const std::string& contentDir, const std::str
     }
     if (!std::filesystem::exists(m_contentDir + "GameData/scenariolist", failure) && !std::filesystem::exists(m_contentDir + "scenariolist", failure))
         m_error = "no scenario list in " + m_contentDir + " (expected GameData/scenariolist)";
+    if (!lang.empty() && !isValidLanguageTag(lang))
+        m_error = "\"" + lang + "\" is no language tag (letters, digits, '-' or '_')";
+    else if (!lang.empty() && !std::filesystem::is_directory(languageLayerOf(m_contentDir, lang), failure))
+        m_error = "no language layer " + languageLayerOf(m_contentDir, lang) + " for --lang " + lang;
 
     FileUtils& files = FileUtils::instance();
-    files.setResourceRoot(m_contentDir);
+    files.setResourceLayers(contentLayerRoots(m_contentDir, "", lang));
     files.setSearchPaths({ "GameData/", "GameImages/", "GameImages/icon/", "GameImages/scenario/", "GameImages/banner/", "" });
     files.setWritablePath(m_dataDir);
     SettingsStore::instance().setFilePath(files.getWritablePath() + "settings.json");

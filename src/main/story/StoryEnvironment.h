@@ -9,7 +9,8 @@ namespace qh::story {
 // a fresh temporary one is made and removed again with this object.
 class StoryEnvironment {
 public:
-    StoryEnvironment(const std::string& contentDir, const std::string& dataDir);
+    // lang names a language layer (lang/<LANG>/ in the content folder) laid over it; empty for none.
+    StoryEnvironment(const std::string& contentDir, const std::string& dataDir, const std::string& lang = {});
     ~StoryEnvironment();
     StoryEnvironment(const StoryEnvironment&) = delete;
     StoryEnvironment& operator=(const StoryEnvironment&) = delete;

@@ -137,7 +137,36 @@ void FileUtils::setSearchPaths(std::vector<std::string> paths)
 
 void FileUtils::setResourceRoot(std::string root)
 {
-    m_resourceRoot = root.empty() ? std::string() : withTrailingSlash(std::move(root));
+    m_layers.clear();
+    if (!root.empty())
+        m_layers.push_back(withTrailingSlash(std::move(root)));
+}
+
+void FileUtils::setResourceLayers(std::vector<std::string> roots)
+{
+    m_layers.clear();
+    for (auto& root : roots) {
+        if (root.empty())
+            continue;
+        std::string layer = withTrailingSlash(std::move(root));
+        if (std::find(m_layers.begin(), m_layers.end(), layer) == m_layers.end())
+            m_layers.push_back(std::move(layer));
+    }
+}
+
+const std::string& FileUtils::resourceRoot() const
+{
+    static const std::string none;
+    return m_layers.empty() ? none : m_layers.front();
+}
+
+std::optional<size_t> FileUtils::layerOfPath(std::string_view fullPath) const
+{
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        if (fullPath.substr(0, m_layers[i].size()) == m_layers[i])
+            return i;
+    }
+    return std::nullopt;
 }
 
 std::string FileUtils::fullPathForFilename(std::string_view filename) const
@@ -147,13 +176,23 @@ std::string FileUtils::fullPathForFilename(std::string_view filename) const
     std::string name(filename);
     if (name.front() == '/')
         return name;
-    for (const auto& folder : m_searchPaths) {
-        std::string candidate = (folder.empty() || folder.front() != '/') ? m_resourceRoot + folder + name : folder + name;
-        if (isRegularFile(candidate))
-            return candidate;
+    // With no layer at all, relative folders are relative to the working directory.
+    const size_t passes = std::max<size_t>(m_layers.size(), 1);
+    for (size_t layer = 0; layer < passes; ++layer) {
+        const std::string& root = m_layers.empty() ? resourceRoot() : m_layers[layer];
+        for (const auto& folder : m_searchPaths) {
+            bool absolute = !folder.empty() && folder.front() == '/';
+            if (absolute && layer > 0)
+                continue; // an absolute folder belongs to no layer: tried once, in its place
+            std::string candidate = absolute ? folder + name : root + folder + name;
+            if (isRegularFile(candidate))
+                return candidate;
+        }
     }
-    if (!m_resourceRoot.empty() && isRegularFile(m_resourceRoot + name))
-        return m_resourceRoot + name;
+    for (const auto& root : m_layers) {
+        if (isRegularFile(root + name))
+            return root + name;
+    }
     return name;
 }
 

@@ -28,8 +28,16 @@ public:
     // Ordered folders searched for resources; relative entries are relative to the resource root.
     void setSearchPaths(std::vector<std::string> paths);
     const std::vector<std::string>& searchPaths() const { return m_searchPaths; }
+    // One resource root; the same as layers of one.
     void setResourceRoot(std::string root);
-    const std::string& resourceRoot() const { return m_resourceRoot; }
+    // Resource roots laid over each other, the first winning: every relative search folder is tried
+    // under the first root, then all of them under the next (a story over the game's own content).
+    void setResourceLayers(std::vector<std::string> roots);
+    const std::vector<std::string>& resourceLayers() const { return m_layers; }
+    // The first (topmost) root, "" when none is set.
+    const std::string& resourceRoot() const;
+    // Index of the layer whose folder holds the resolved path, nullopt for none (absolute folders).
+    std::optional<size_t> layerOfPath(std::string_view fullPath) const;
 
     // Full path of a resource: an absolute name as it is, else the first search folder holding it;
     // the name itself when nothing holds it (the engine's convention).
@@ -42,7 +50,7 @@ public:
 private:
     FileUtils() = default;
     std::string m_writablePath;
-    std::string m_resourceRoot;
+    std::vector<std::string> m_layers;
     std::vector<std::string> m_searchPaths;
 };
 

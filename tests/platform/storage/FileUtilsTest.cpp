@@ -1,4 +1,5 @@
 #include "platform/storage/FileUtils.h"
+#include "platform/storage/ContentLayers.h"
 
 #include "platform/core/Log.h"
 #include "platform/storage/LogCapture.h"
@@ -90,6 +91,48 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderRelativeToTheRoot)
     EXPECT_FALSE(files.isFileExist("missing.txt"));
     EXPECT_FALSE(files.isFileExist(m_dir.file("res/first"))); // a folder is not a file
     EXPECT_EQ(files.getStringFromFile("shared.txt"), "first");
+}
+
+TEST_F(FileUtilsTest, ResourceLayersAreTriedTopmostFirstThroughEveryFolder)
+{
+    // The story's own layer wins even where the game keeps the same name in an earlier folder.
+    m_dir.write("game/GameData/shared.txt", "game");
+    m_dir.write("story/GameImages/shared.txt", "story");
+    m_dir.write("game/GameImages/parts.png", "parts");
+    m_dir.write("game/top.txt", "top");
+    m_dir.write("abs/elsewhere.txt", "abs");
+    auto& files = FileUtils::instance();
+    files.setResourceLayers({ m_dir.file("story"), m_dir.file("game"), m_dir.file("story") });
+    files.setSearchPaths({ "GameData", "GameImages", m_dir.file("abs"), "" });
+
+    EXPECT_EQ(files.resourceLayers().size(), 2u);
+    EXPECT_EQ(files.resourceRoot(), m_dir.file("story/"));
+    EXPECT_EQ(files.fullPathForFilename("shared.txt"), m_dir.file("story/GameImages/shared.txt"));
+    EXPECT_EQ(files.fullPathForFilename("parts.png"), m_dir.file("game/GameImages/parts.png"));
+    EXPECT_EQ(files.fullPathForFilename("top.txt"), m_dir.file("game/top.txt"));
+    EXPECT_EQ(files.fullPathForFilename("elsewhere.txt"), m_dir.file("abs/elsewhere.txt"));
+    EXPECT_EQ(files.layerOfPath(files.fullPathForFilename("parts.png")), std::optional<size_t>(1));
+    EXPECT_EQ(files.layerOfPath(files.fullPathForFilename("shared.txt")), std::optional<size_t>(0));
+    EXPECT_EQ(files.layerOfPath(files.fullPathForFilename("elsewhere.txt")), std::nullopt);
+}
+
+TEST_F(FileUtilsTest, ContentLayersPutEachLanguageLayerOverItsFolder)
+{
+    m_dir.write("story/GameData/a.scro", "{}");
+    m_dir.write("story/lang/ja/GameData/a.scro", "{}");
+    m_dir.write("game/lang/ja/ui.json", "{}");
+    m_dir.write("game/GameData/b.scro", "{}");
+    std::string story = m_dir.file("story"), game = m_dir.file("game");
+
+    EXPECT_EQ(contentLayerRoots(story, game, "ja"),
+        (std::vector<std::string> { story + "/lang/ja/", story + "/", game + "/lang/ja/", game + "/" }));
+    EXPECT_EQ(contentLayerRoots(story, game, "fr"), (std::vector<std::string> { story + "/", game + "/" }));
+    EXPECT_EQ(contentLayerRoots(game, game + "/", "ja"), (std::vector<std::string> { game + "/lang/ja/", game + "/" }));
+    EXPECT_EQ(contentLayerRoots("", game), (std::vector<std::string> { game + "/" }));
+    // A tag that could leave the layer's folder is no language.
+    EXPECT_EQ(contentLayerRoots(story, "", "../ja"), (std::vector<std::string> { story + "/" }));
+    EXPECT_FALSE(isValidLanguageTag("../x"));
+    EXPECT_TRUE(isValidLanguageTag("pt-BR"));
 }
 
 TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte)
