@@ -81,6 +81,13 @@ void AppDelegate::applicationDidEnterBackground()
     Director::instance().stopAnimation();
     AudioDevice::instance().pause();
     KPIManager::sharedInstance().enterBackground();
+    // Before the start-up has read the saves and decided what they are, there is no story to
+    // save: building one here would write a fresh story over a broken save, and the next start
+    // could no longer find it broken and offer the reset.
+    if (!LmSenario::hasInstance() || LmSenario::getInstance()->saveBroken) {
+        ImageDownloadManager::getInstance()->pause();
+        return;
+    }
     LmSenario* story = LmSenario::getInstance();
     if (story->isUpdating()) {
         DeviceAccess::sendEvent("/personal", "SKIP_BACKGROUND_SAVE", "", "", 0);
@@ -98,7 +105,8 @@ void AppDelegate::applicationWillEnterForeground()
     Director::instance().startAnimation();
     AudioDevice::instance().resume();
     KPIManager::sharedInstance().enterForeground();
-    LmSenario::getInstance()->updateRequestAll();
+    if (LmSenario::hasInstance())
+        LmSenario::getInstance()->updateRequestAll();
     sendRevisit();
     ImageDownloadManager::getInstance()->resume();
 }

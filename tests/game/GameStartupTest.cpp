@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace qh::test {
@@ -88,6 +89,50 @@ TEST_F(GameStartupTest, WithTheContentServerDownTheStartStillReachesTheDisclaime
         "offline");
     EXPECT_EQ(run.status, 0) << transcript(run);
     EXPECT_TRUE(has(run, "InitScene: no start file")) << transcript(run);
+}
+
+// A quit or a minimise while the start-up screen still runs must leave a broken save as it was,
+// so the next start finds it broken, resets it and tells the player.
+TEST_F(GameStartupTest, LeavingDuringTheStartUpKeepsABrokenSaveForTheNextStart)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    const std::string broken = "not a save at all";
+    for (const char* leave : { "quit\n", "background\nwait 0.5\nforeground\nquit\n" }) {
+        SCOPED_TRACE(leave);
+        fs::remove_all(root + "/data");
+        fs::create_directories(root + "/data");
+        std::ofstream(root + "/data/profile.svd", std::ios::binary) << broken;
+
+        CommandRun early = play(url, std::string("wait 1.5\n") + leave, "early");
+        EXPECT_EQ(early.status, 0) << transcript(early);
+        std::ifstream in(root + "/data/profile.svd", std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == broken) << "the broken profile was written over";
+        EXPECT_FALSE(fs::exists(root + "/data/profile.svd.bak"));
+
+        CommandRun next = play(url, "wait 8\nexpect text There was a problem with the save data.\nquit\n", "next");
+        EXPECT_EQ(next.status, 0) << transcript(next);
+        std::ifstream log(root + "/data/host.log");
+        std::string hostLog(std::istreambuf_iterator<char>(log), {});
+        EXPECT_NE(hostLog.find("SCENARIO_RESET"), std::string::npos) << hostLog;
+    }
+}
+
+// A content folder with the story but without the interface images: the game names what is
+// missing and stops with status 1 instead of crashing on the first story screen.
+TEST_F(GameStartupTest, AContentFolderWithoutTheInterfaceImagesIsReportedByName)
+{
+    const std::string content = root + "/content";
+    fs::create_directories(content + "/GameImages");
+    fs::copy(std::string(QH_SOURCE_ROOT) + "/content/GameData", content + "/GameData", fs::copy_options::recursive);
+    fs::copy(std::string(QH_SOURCE_ROOT) + "/content/GameImages/icon", content + "/GameImages/icon", fs::copy_options::recursive);
+    const std::string script = root + "/first.txt";
+    std::ofstream(script) << kPastStartUp << "tap 320 480\nwait 0.5\ntap 320 254\nwait 0.3\ntype Mika\nkey return\nwait 1\nquit\n";
+    CommandRun run = runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --now 1700000000 --data '" + root
+        + "/data' --content '" + content + "' --server 'http://127.0.0.1:" + std::to_string(closedPort()) + "' --script '" + script
+        + "' 2>&1");
+    EXPECT_EQ(run.status, 1) << transcript(run);
+    EXPECT_TRUE(has(run, "lacks the interface images parts1.png, parts2.png")) << transcript(run);
+    EXPECT_FALSE(fs::exists(root + "/data/profile.svd"));
 }
 
 TEST_F(GameStartupTest, UntilFirstScreenQuitsAtTheFirstFrameAfterStartUp)

@@ -8,6 +8,7 @@
 #include "engine/SaveDisk.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/Sprite.h"
+#include "scenes/ConfigScene.h"
 #include "scenes/CoutionScene.h"
 #include "scenes/InitScene.h"
 #include "scenes/LoginScene.h"
@@ -286,6 +287,29 @@ TEST_F(InitSceneTest, ABrokenSaveThatCannotBeDeletedEndsInAFreshStoryInsteadOfAn
     EXPECT_EQ(logsContaining("is still broken after 3 resets"), 1u);
     EXPECT_TRUE(LmSenario::getInstance()->wasReset);
     EXPECT_FALSE(LmSenario::getInstance()->saveBroken);
+    stepSeconds(0.2f);
+    EXPECT_EQ(bridge.countOf("showDialogOK"), 1u);
+}
+
+// The save-data notice belongs to the forced reset only: a reset asked for later in the same run
+// (Settings, Reset) leads to the disclaimer without it.
+TEST_F(InitSceneTest, ASettingsResetAfterABrokenStartShowsNoSaveDataNotice)
+{
+    writeSave(kTutorialFinished, true);
+    writeDataFile("profile.svd", "garbage");
+    std::filesystem::remove(data + "profile.svd.bak");
+    startWithServerDown();
+    ASSERT_TRUE(startTakes(kChainSeconds + kResetSeconds));
+    stepSeconds(0.2f);
+    ASSERT_EQ(bridge.countOf("showDialogOK"), 1u);
+
+    bridge.answer(kSceneBridge, "showDialogYesNo", "(Ljava/lang/String;I)V");
+    show(ConfigScene::scene());
+    auto* config = screen<ConfigScene>();
+    ASSERT_NE(config, nullptr);
+    config->onAlertSelected(ConfigScene::TagReset, 1);
+    runFor(1.5f);
+    ASSERT_NE(screen<CoutionScene>(), nullptr);
     stepSeconds(0.2f);
     EXPECT_EQ(bridge.countOf("showDialogOK"), 1u);
 }

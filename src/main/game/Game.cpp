@@ -22,6 +22,7 @@
 #include "platform/storage/SettingsStore.h"
 #include "scenes/InitScene.h"
 #include "scenes/LmInPlayLayer.h"
+#include "scenes/SceneArt.h"
 #include "scenes/SceneRouter.h"
 
 #include <cstdio>
@@ -176,6 +177,19 @@ bool Game::setUp()
     app.setStartupSceneFactory([] { return InitScene::scene(); });
     if (!app.applicationDidFinishLaunching())
         return false;
+    // Without its interface images no screen can be played; say which are missing and stop
+    // before the first frame rather than show screens without buttons.
+    if (std::vector<std::string> missing = missingInterfaceImages(); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) {
+            if (!names.empty())
+                names += ", ";
+            names += name;
+        }
+        std::fprintf(stderr, "quietholm: the content folder %s lacks the interface image%s %s; try --content DIR\n",
+            content.c_str(), missing.size() == 1 ? "" : "s", names.c_str());
+        return false;
+    }
     // In-play adverts and the notifications that fell due while the game was closed.
     if (DesktopHost* platform = DesktopHost::instance())
         platform->onLaunch();
