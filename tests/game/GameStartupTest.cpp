@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <gtest/gtest.h>
 
 namespace qh::test {
@@ -46,6 +48,14 @@ protected:
         for (const auto& line : run.lines)
             text += line + "\n";
         return text;
+    }
+
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     std::string root;
@@ -133,6 +143,35 @@ TEST_F(GameStartupTest, AContentFolderWithoutTheInterfaceImagesIsReportedByName)
     EXPECT_EQ(run.status, 1) << transcript(run);
     EXPECT_TRUE(has(run, "lacks the interface images parts1.png, parts2.png")) << transcript(run);
     EXPECT_FALSE(fs::exists(root + "/data/profile.svd"));
+}
+
+// With no phone side there is no device id: the game makes one, keeps it in the settings and
+// sends it with the analytics, so only the first start counts as a first start.
+TEST_F(GameStartupTest, WithoutADeviceIdFromThePhoneSideTheGameMakesOneAndKeepsIt)
+{
+    const std::string command = "TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --no-platform --now 1700000000 --run-for 1 --data '"
+        + root + "/data' --server 'http://127.0.0.1:" + std::to_string(closedPort()) + "' 2>&1";
+    std::string ids[2];
+    for (std::string& id : ids) {
+        CommandRun run = runCommand(command);
+        ASSERT_EQ(run.status, 0) << transcript(run);
+        std::smatch found;
+        const std::string settings = fileText(root + "/data/settings.json");
+        ASSERT_TRUE(std::regex_search(settings, found, std::regex("\"UUID\": \"([^\"]*)\""))) << settings;
+        id = found[1];
+    }
+    EXPECT_TRUE(std::regex_match(ids[0], std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"))) << ids[0];
+    EXPECT_EQ(ids[1], ids[0]);
+    std::string batches;
+    for (const auto& file : fs::directory_iterator(root + "/data")) {
+        if (file.path().filename().string().starts_with("zavo_kpi_tempfile_"))
+            batches += fileText(file.path().string());
+    }
+    size_t makes = 0;
+    for (size_t at = batches.find("\"Make\""); at != std::string::npos; at = batches.find("\"Make\"", at + 1))
+        ++makes;
+    EXPECT_EQ(makes, 1u) << batches;
+    EXPECT_EQ(batches.find("\"uuid\":\"\""), std::string::npos) << batches;
 }
 
 TEST_F(GameStartupTest, UntilFirstScreenQuitsAtTheFirstFrameAfterStartUp)
