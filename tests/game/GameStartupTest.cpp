@@ -174,6 +174,30 @@ TEST_F(GameStartupTest, WithoutADeviceIdFromThePhoneSideTheGameMakesOneAndKeepsI
     EXPECT_EQ(batches.find("\"uuid\":\"\""), std::string::npos) << batches;
 }
 
+// Offline, either social login button is answered with a notice; its OK takes the waiting
+// overlay away and the player can still type a nickname.
+TEST_F(GameStartupTest, OfflineASocialLoginSaysSoAndLeavesTheNicknameScreenUsable)
+{
+    for (const char* button : { "tap 320 515\n", "tap 320 615\n" }) { // Twitter, Facebook
+        SCOPED_TRACE(button);
+        fs::remove_all(root + "/data");
+        fs::create_directories(root + "/data");
+        const std::string script = root + "/offline.txt";
+        std::ofstream(script) << kPastStartUp << "tap 320 480\nwait 0.5\n" << button
+                              << "wait 1.5\n"
+                                 "expect text No network connection.\n"
+                                 "tap 320 575\n" // the notice's OK
+                                 "wait 0.3\n"
+                                 "expect no-text Loading\n"
+                                 "tap 320 254\nwait 0.3\ntype Mika\nkey return\nwait 0.5\n"
+                                 "expect screen chat\n"
+                                 "quit\n";
+        CommandRun run = runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --offline --now 1700000000 --data '" + root
+            + "/data' --server 'http://127.0.0.1:" + std::to_string(closedPort()) + "' --script '" + script + "' 2>&1");
+        EXPECT_EQ(run.status, 0) << transcript(run);
+    }
+}
+
 TEST_F(GameStartupTest, UntilFirstScreenQuitsAtTheFirstFrameAfterStartUp)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
