@@ -93,6 +93,7 @@ TEST_F(ChatPanelsTest, SendShowsOnlyForValidText)
         { 3, "12345", "1234", true }, // four digits on a number keyboard
         { 3, "ab", "", false },
         { 1, "3.5", "3.5", true },
+        { 2, "little auk", "little auk", true }, // two words on the e-mail keyboard
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dinputcon) + " \"" + c.typed + "\"");

@@ -210,7 +210,7 @@ TEST_F(WallPanelsTest, KeyboardFollowsTheAnswerKind)
     };
     const Case cases[] = {
         { R"(,"dinputcon":1)", "3.14a", EditBoxInputMode::Decimal, "3.14" },
-        { R"(,"dinputcon":2)", "me @home", EditBoxInputMode::EmailAddress, "me@home" },
+        { R"(,"dinputcon":2)", "little auk", EditBoxInputMode::EmailAddress, "little auk" },
         { R"(,"dinputcon":3)", "12345", EditBoxInputMode::Decimal, "1234" },
     };
     for (const Case& c : cases) {

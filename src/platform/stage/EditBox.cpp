@@ -156,7 +156,8 @@ std::string EditBox::filtered(std::string_view text) const
                 continue;
             break;
         case EditBoxInputMode::EmailAddress:
-            if (c == U'\n' || c == U' ' || c == 0x3000)
+            // Spaces stay: answers typed on this keyboard may be two words.
+            if (c == U'\n')
                 continue;
             break;
         case EditBoxInputMode::Decimal:

@@ -154,7 +154,7 @@ TEST_F(EditBoxTest, InputModesFilterWhatCanBeTyped)
     const Case cases[] = {
         { EditBoxInputMode::Any, "two\nlines\r\x01", "two\nlines" },
         { EditBoxInputMode::SingleLine, "one\nline", "oneline" },
-        { EditBoxInputMode::EmailAddress, "me @ example.org\n", "me@example.org" },
+        { EditBoxInputMode::EmailAddress, "little auk\n", "little auk" },
         { EditBoxInputMode::Decimal, "1a2.3.4 ５", "12.345" },
     };
     for (const auto& c : cases) {
