@@ -181,7 +181,7 @@ TEST_F(WallPanelsTest, RefusedTextsSendNothing)
     };
     const Case cases[] = {
         { "", "empty" },
-        { "lamp \xF0\x9F\x98\x80", "emoji" },
+        { "\xF0\x9F\x98\x80", "an emoji, refused as it is typed: nothing is left" },
         { "   ", "only spaces: nothing would be left to check" },
     };
     LmSenario& story = storyWith(riddle());
