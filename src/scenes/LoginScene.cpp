@@ -250,12 +250,17 @@ bool LoginScene::onTouchBegan(Touch& touch)
             m_nameBox->closeKeyboard();
         return true;
     }
+    // A login that did not start (no network, no phone side) sends no answer to wait for.
     if (m_facebookArea.containsPoint(point)) {
         showProgress("Loading");
-        DeviceAccess::onFacebookButton();
+        if (!DeviceAccess::onFacebookButton())
+            hideProgress();
     } else if (m_twitterArea.containsPoint(point)) {
         showProgress("Loading");
-        scheduleOnce(kTwitterKey, [](float) { DeviceAccess::onTwitterButton(-1); }, kTwitterDelay);
+        scheduleOnce(kTwitterKey, [this](float) {
+            if (!DeviceAccess::onTwitterButton(-1))
+                hideProgress();
+        }, kTwitterDelay);
     } else if (m_okArea.containsPoint(point)) {
         if (m_nameValid) {
             setTouchEnabled(false);
@@ -317,10 +322,12 @@ void LoginScene::hideProgress()
 
 void LoginScene::onAlertSelected(int tag, int button)
 {
-    if (tag == kTwitterAccountDialogTag && button >= 1)
-        DeviceAccess::onTwitterButton(button - 1);
-    else
+    if (tag == kTwitterAccountDialogTag && button >= 1) {
+        if (!DeviceAccess::onTwitterButton(button - 1))
+            hideProgress();
+    } else {
         hideProgress();
+    }
 }
 
 void LoginScene::onFacebookCheckID(const std::string& userId, const std::string& accessToken)
