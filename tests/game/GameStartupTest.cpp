@@ -198,6 +198,25 @@ TEST_F(GameStartupTest, OfflineASocialLoginSaysSoAndLeavesTheNicknameScreenUsabl
     }
 }
 
+// A story told 60 times faster shows its own date and time in the corner, and a restart goes on
+// from the story time the last run left (plus the real time since), not from the real clock.
+TEST_F(GameStartupTest, TheStoryClockGoesOnAcrossRestartsAndShowsInTheCorner)
+{
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+    auto playAt = [&](int64_t now, const std::string& script, const char* name) {
+        const std::string path = root + "/" + name + ".txt";
+        std::ofstream(path) << script;
+        return runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --speed 60 --now " + std::to_string(now) + " --data '"
+            + root + "/data' --server '" + url + "' --script '" + path + "' 2>&1");
+    };
+    // 1700000000 is Tuesday 14 November 2023, 22:13:20 UTC. An hour of story in a minute.
+    CommandRun first = playAt(1700000000, "expect text Tue 11/14 22:13\nwait 60\nexpect text Tue 11/14 23:13\nquit\n", "first");
+    EXPECT_EQ(first.status, 0) << transcript(first);
+    // A minute later the story is an hour and a minute on, not back at the real 22:15.
+    CommandRun second = playAt(1700000120, "expect text Tue 11/14 23:14\nquit\n", "second");
+    EXPECT_EQ(second.status, 0) << transcript(second);
+}
+
 TEST_F(GameStartupTest, UntilFirstScreenQuitsAtTheFirstFrameAfterStartUp)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());

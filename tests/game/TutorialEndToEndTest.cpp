@@ -1,6 +1,6 @@
 // The sample story's whole tutorial played through the real game, headless, by the demo script
 // a newcomer runs (demos/tutorial.txt): from the disclaimer and the nickname through Pip's chat,
-// the riddle on the Wall and the Messages tab to the end of the tutorial. The game then quits
+// the riddle on the Wall and the Chats tab to the end of the tutorial. The game then quits
 // through its background steps and is started again at the moment it left, and finds the same
 // chat, wall and badges.
 

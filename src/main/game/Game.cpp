@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "CornerClock.h"
 #include "GameClock.h"
 #include "ScriptRunner.h"
 
@@ -37,6 +38,8 @@ namespace {
 
 constexpr float kHeadlessFrame = HeadlessBackend::kFrameDelta;
 constexpr float kDefaultRunFor = 8;
+// Under the phone side's dialogs, banners and videos in the overlay.
+constexpr int kCornerClockZ = -1;
 
 std::string withSlash(std::string path)
 {
@@ -126,14 +129,23 @@ bool Game::setUp()
         ServerSettings::setGraphEndpoint(m_options.graphUrl);
 
     // A headless run repeats exactly: its clock moves with the frames and its numbers are seeded.
+    // The story's clock goes on from where the last run left it when that was ahead of the real
+    // clock (a story told faster), so the saves never hold times still to come.
+    const int64_t real = m_options.headless && m_options.now ? *m_options.now : SystemClock().now();
+    const int64_t story = resumedStoryTime(real, readStoryClockMark());
+    if (story != real)
+        logLine("quietholm: the story clock goes on at %lld, %lld s ahead of the real clock", static_cast<long long>(story),
+            static_cast<long long>(story - real));
     if (m_options.headless) {
-        int64_t start = m_options.now ? *m_options.now : SystemClock().now();
-        m_steppedClock = std::make_unique<SteppedClock>(start, m_options.speed);
+        m_steppedClock = std::make_unique<SteppedClock>(real, story, m_options.speed);
         Clock::install(m_steppedClock.get());
-        m_random = std::make_unique<SystemRandom>(static_cast<uint64_t>(start));
+        m_storyClock = m_steppedClock.get();
+        m_random = std::make_unique<SystemRandom>(static_cast<uint64_t>(real));
         Random::install(m_random.get());
-    } else if (m_options.speed != 1) {
-        m_clock = std::make_unique<ScaledClock>(m_options.speed);
+    } else if (m_options.speed != 1 || story != real) {
+        auto scaled = std::make_unique<ScaledClock>(story, m_options.speed);
+        m_storyClock = scaled.get();
+        m_clock = std::move(scaled);
         Clock::install(m_clock.get());
     }
 
@@ -173,6 +185,10 @@ bool Game::setUp()
         LmInPlayLayer::setCache(icon.data(), icon.size(), name, id);
     });
 
+    // A story told faster than real time shows its own date and time.
+    if (m_options.speed != 1)
+        director.overlay().addChild(CornerClock::create(), kCornerClockZ);
+
     auto& app = AppDelegate::instance();
     app.setStartupSceneFactory([] { return InitScene::scene(); });
     if (!app.applicationDidFinishLaunching())
@@ -199,6 +215,8 @@ bool Game::setUp()
 void Game::background()
 {
     AppDelegate::instance().applicationDidEnterBackground();
+    const int64_t real = m_storyClock ? m_storyClock->realNow() : SystemClock().now();
+    writeStoryClockMark({ Clock::current().now(), real });
 }
 
 void Game::foreground()
