@@ -8,6 +8,7 @@
 #include "engine/SaveDisk.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/Sprite.h"
+#include "platform/stage/TextureCache.h"
 #include "scenes/ConfigScene.h"
 #include "scenes/CoutionScene.h"
 #include "scenes/InitScene.h"
@@ -312,6 +313,22 @@ TEST_F(InitSceneTest, ASettingsResetAfterABrokenStartShowsNoSaveDataNotice)
     ASSERT_NE(screen<CoutionScene>(), nullptr);
     stepSeconds(0.2f);
     EXPECT_EQ(bridge.countOf("showDialogOK"), 1u);
+}
+
+// A resource folder without the interface images: the story screens are built without their
+// frame (one log line names the image) instead of crashing in the frame's sprite batch.
+TEST_F(InitSceneTest, AStoryScreenWithoutItsFrameImageIsBuiltWithoutIt)
+{
+    startStory();
+    const std::string empty = root + "/no-images/";
+    std::filesystem::create_directories(empty);
+    FileUtils::instance().setResourceRoot(empty);
+    FileUtils::instance().setSearchPaths({ "" });
+    TextureCache::instance().removeAllTextures();
+    show(WallScene::scene());
+    stepSeconds(0.5f);
+    EXPECT_NE(screen<WallScene>(), nullptr);
+    EXPECT_EQ(logsContaining("no frame image parts1.png"), 1u);
 }
 
 struct NextScreenCase {
