@@ -8,8 +8,9 @@
 #                                  example --speed 60 or --script demos/tutorial.txt
 #
 # The game keeps its saves in $XDG_DATA_HOME/quietholm (~/.local/share/quietholm); --data DIR
-# plays with another folder. Without a display the game runs headless for a few seconds of game
-# time in a fresh folder and writes screenshots of its first screens.
+# plays with another folder. Without a display the game plays the tutorial demo headless in a
+# fresh folder and writes pictures of its screens (disclaimer, nickname, chat, Wall) to
+# build/first-screens/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -58,8 +59,22 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]
   data="$(mktemp -d "${TMPDIR:-/tmp}/quietholm-play.XXXXXX")"
   trap 'rm -rf "$data"' EXIT
   rm -rf "$shots"
-  echo "No display found: playing the first seconds headless; screenshots of the first screens:"
-  "$game" --headless --data "$data" --run-for 9 --screenshot-every 3 "$shots" "${server_args[@]}" "$@"
-  exit $?
+  mkdir -p "$shots"
+  # The tutorial demo, with a picture where each first screen has settled: the disclaimer, the
+  # nickname typed, Pip's chat, the Wall with its riddle and the end of the tutorial.
+  script="$data/first-minutes.txt"
+  awk -v shots="$shots" '
+    { print }
+    /^expect text This application simulates/ { print "screenshot " shots "/1-disclaimer.png" }
+    /^type Robin/                             { print "screenshot " shots "/2-nickname.png" }
+    /^expect text Shall I show you around/    { print "screenshot " shots "/3-chat.png" }
+    /^expect text what is the FIRST word/     { print "screenshot " shots "/4-wall.png" }
+    /^expect text That.s all you need/        { print "screenshot " shots "/5-tutorial-end.png" }
+  ' "$root/demos/tutorial.txt" > "$script"
+  echo "No display found: playing the tutorial headless; pictures of its screens in $shots:"
+  status=0
+  "$game" --headless --data "$data" --script "$script" "${server_args[@]}" "$@" || status=$?
+  ls "$shots"/*.png 2>/dev/null || true
+  exit $status
 fi
 "$game" "${server_args[@]}" "$@"

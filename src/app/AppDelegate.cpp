@@ -8,13 +8,16 @@
 #include "engine/StoryState.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/stage/AudioDevice.h"
 #include "platform/stage/Director.h"
 #include "platform/stage/Scene.h"
 #include "platform/storage/FileUtils.h"
 #include "platform/storage/SettingsStore.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace qh {
 
@@ -22,6 +25,24 @@ namespace {
 
 constexpr Size kDesignSize { 640, 960 };
 constexpr int kSecondsPerDay = 86400;
+
+// A random version-4 UUID in lower-case hex.
+std::string makeDeviceId()
+{
+    uint8_t bytes[16];
+    for (size_t i = 0; i < sizeof bytes; i += 4) {
+        uint32_t word = Random::current().next();
+        for (size_t k = 0; k < 4; ++k)
+            bytes[i + k] = uint8_t(word >> (8 * k));
+    }
+    bytes[6] = uint8_t((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = uint8_t((bytes[8] & 0x3f) | 0x80);
+    char text[37];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1],
+        bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10], bytes[11], bytes[12], bytes[13],
+        bytes[14], bytes[15]);
+    return text;
+}
 
 } // namespace
 
@@ -57,6 +78,11 @@ bool AppDelegate::applicationDidFinishLaunching()
     bool isNew = false;
     if (uuid.empty()) {
         uuid = DeviceAccess::getUUID();
+        if (uuid.empty()) {
+            // Without an id every start would count as a first one; ours is kept like the phone's.
+            uuid = makeDeviceId();
+            logLine("AppDelegate: the phone side has no device id; using %s", uuid.c_str());
+        }
         settings.setStringForKey(kUuidKey, uuid);
         settings.flush();
         isNew = true;
@@ -81,6 +107,13 @@ void AppDelegate::applicationDidEnterBackground()
     Director::instance().stopAnimation();
     AudioDevice::instance().pause();
     KPIManager::sharedInstance().enterBackground();
+    // Before the start-up has read the saves and decided what they are, there is no story to
+    // save: building one here would write a fresh story over a broken save, and the next start
+    // could no longer find it broken and offer the reset.
+    if (!LmSenario::hasInstance() || LmSenario::getInstance()->saveBroken) {
+        ImageDownloadManager::getInstance()->pause();
+        return;
+    }
     LmSenario* story = LmSenario::getInstance();
     if (story->isUpdating()) {
         DeviceAccess::sendEvent("/personal", "SKIP_BACKGROUND_SAVE", "", "", 0);
@@ -98,7 +131,8 @@ void AppDelegate::applicationWillEnterForeground()
     Director::instance().startAnimation();
     AudioDevice::instance().resume();
     KPIManager::sharedInstance().enterForeground();
-    LmSenario::getInstance()->updateRequestAll();
+    if (LmSenario::hasInstance())
+        LmSenario::getInstance()->updateRequestAll();
     sendRevisit();
     ImageDownloadManager::getInstance()->resume();
 }

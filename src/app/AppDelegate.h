@@ -26,7 +26,8 @@ public:
     // Design resolution, search path, screen constants, the first scene, the device identifier,
     // the analytics start and the download manager. The first scene's timers run after it returns.
     bool applicationDidFinishLaunching();
-    // Stops drawing, tells the analytics log, and saves the story unless an update is running.
+    // Stops drawing, tells the analytics log, and saves the story unless an update is running or
+    // the start-up has not yet built the story on saves it has checked.
     void applicationDidEnterBackground();
     // Restarts drawing and files an update of everything that fell due meanwhile.
     void applicationWillEnterForeground();

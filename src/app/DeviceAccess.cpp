@@ -47,6 +47,31 @@ std::string text(std::string_view value)
     return std::string(value);
 }
 
+// The length of the white space or control character that starts (or, backwards, ends) text.
+size_t spaceAt(std::string_view text, bool atEnd)
+{
+    static constexpr std::string_view kWideSpaces[] = { "\xC2\xA0", "\xE3\x80\x80" }; // no-break, ideographic
+    if (text.empty())
+        return 0;
+    unsigned char c = static_cast<unsigned char>(atEnd ? text.back() : text.front());
+    if (c <= 0x20 || c == 0x7F)
+        return 1;
+    for (std::string_view wide : kWideSpaces) {
+        if (atEnd ? text.ends_with(wide) : text.starts_with(wide))
+            return wide.size();
+    }
+    return 0;
+}
+
+std::string localTrim(std::string_view value)
+{
+    while (size_t n = spaceAt(value, false))
+        value.remove_prefix(n);
+    while (size_t n = spaceAt(value, true))
+        value.remove_suffix(n);
+    return std::string(value);
+}
+
 } // namespace
 
 std::string_view DeviceAccess::storePageUrl()
@@ -117,7 +142,9 @@ void DeviceAccess::showAd(int kind)
 
 std::string DeviceAccess::trim(std::string_view value)
 {
-    return callString("trim", "(Ljava/lang/String;)Ljava/lang/String;", { text(value) });
+    // A missing method would answer "", and no typed answer could ever be sent.
+    return BridgeCall::callString(kBridgeClass, "trim", "(Ljava/lang/String;)Ljava/lang/String;", { text(value) })
+        .value_or(localTrim(value));
 }
 
 void DeviceAccess::sendShowPage(std::string_view page)
@@ -246,7 +273,8 @@ void DeviceAccess::clickInPlay(int id)
 
 std::string DeviceAccess::convertWord(std::string_view value)
 {
-    return callString("convertWord", "(Ljava/lang/String;)Ljava/lang/String;", { text(value) });
+    return BridgeCall::callString(kBridgeClass, "convertWord", "(Ljava/lang/String;)Ljava/lang/String;", { text(value) })
+        .value_or(localTrim(value));
 }
 
 bool DeviceAccess::checkConnect()
@@ -254,17 +282,15 @@ bool DeviceAccess::checkConnect()
     return callYes("checkConnect", kIntResult);
 }
 
-void DeviceAccess::onFacebookButton()
+bool DeviceAccess::onFacebookButton()
 {
-    if (checkConnect())
-        call("facebookLogin", kNoArgs);
+    return checkConnect() && call("facebookLogin", kNoArgs);
 }
 
-void DeviceAccess::onTwitterButton(int /*account*/)
+bool DeviceAccess::onTwitterButton(int /*account*/)
 {
     // The platform layer keeps its own account choice; the number stays on this side.
-    if (checkConnect())
-        call("onTwitterButton", kNoArgs);
+    return checkConnect() && call("onTwitterButton", kNoArgs);
 }
 
 void DeviceAccess::resetCacheForTesting()

@@ -36,6 +36,8 @@ public:
     static void showDialogYesNo(std::string_view message, int tag);
     // 0 interstitial, 1 more apps, anything else no call.
     static void showAd(int kind);
+    // Without a phone side to ask, white space (ASCII, no-break and ideographic spaces) and
+    // control characters around the text are removed here.
     static std::string trim(std::string_view text);
     static void sendShowPage(std::string_view page);
     static void sendEvent(std::string_view page, std::string_view category, std::string_view action, std::string_view label, int value);
@@ -60,10 +62,13 @@ public:
     static void playAnyTalkVideo();
     static void showInPlay(int id);
     static void clickInPlay(int id);
+    // Without a phone side to ask, the text trimmed (answers then compare as typed).
     static std::string convertWord(std::string_view text);
     static bool checkConnect();
-    static void onFacebookButton();
-    static void onTwitterButton(int account);
+    // Whether a login was started: false when there is no network or no phone side to ask, so
+    // the screen waits for no answer.
+    static bool onFacebookButton();
+    static bool onTwitterButton(int account);
 
     // Forgets the cached download directory (tests).
     static void resetCacheForTesting();

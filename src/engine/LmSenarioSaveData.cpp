@@ -345,6 +345,8 @@ void LmSenario::deleteSaveData()
 
 void LmSenario::reset()
 {
+    // A reset is an ordinary one unless the start-up marks it as forced by a broken save.
+    wasReset = false;
     const bool shared = checkLabelFlag(FLAG_ID_SHARE);
     clearAvatars();
     clearDeliveredState();

@@ -167,7 +167,12 @@ void DesktopHost::registerMethods()
     method("getGameVersion", "()Ljava/lang/String;", [](const Args&) { return BridgeValue(std::string(build::kGameVersion)); });
     method("trim", "(Ljava/lang/String;)Ljava/lang/String;", [](const Args& a) { return BridgeValue(trimWhiteSpace(str(a, 0))); });
     method("convertWord", "(Ljava/lang/String;)Ljava/lang/String;", [](const Args& a) { return BridgeValue(normalizeWord(str(a, 0))); });
-    method("checkConnect", "()I", [this](const Args&) { return yes(m_options.network == HostOptions::Network::Online); });
+    method("checkConnect", "()I", [this](const Args&) {
+        const bool online = m_options.network == HostOptions::Network::Online;
+        if (!online)
+            m_social->noNetwork(); // the screen that asked waits for an answer
+        return yes(online);
+    });
     method("downloadWritablePath", "()Ljava/lang/String;", [this](const Args&) { return BridgeValue(m_device->downloadDirectory()); });
     action("mkdirs", "(Ljava/lang/String;)V", [this](const Args& a) { m_device->mkdirs(str(a, 0)); });
     action("launchUrl", "(Ljava/lang/String;)V", [this](const Args& a) {

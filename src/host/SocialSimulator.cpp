@@ -139,6 +139,13 @@ void SocialSimulator::signInToTwitter(const HostTwitterAccount& account)
     hostentry::twitterLoginSuccess(account.user, icon, HostDevice::randomHex(kTokenBytes), HostDevice::randomHex(kSecretBytes));
 }
 
+void SocialSimulator::noNetwork()
+{
+    m_log.line("connection check: no network");
+    m_dialogs.show(HostDialog::createOk("No network connection.\nConnect to the internet and try again.",
+        [](int button) { hostentry::selectDialog(kHostNoticeTag, button); }));
+}
+
 void SocialSimulator::facebookLogout()
 {
     m_log.line("facebook logout");

@@ -24,6 +24,8 @@ class HostLog;
 //   account choice and answers ndkSelectDialog(16, position + 1), or (16, 0) for Cancel; the
 //   screen then calls onTwitterButton again and the chosen account signs in. With none it
 //   answers (16, 0). The icon address is on the content server.
+// - Without a network the connection check that comes before either login says so in a
+//   one-button dialog, whose OK answers the host notice tag: the waiting screen hides its overlay.
 class SocialSimulator {
 public:
     static constexpr int kFacebookShareEndTag = 100004;
@@ -39,6 +41,8 @@ public:
     void facebookPost(const std::string& text, const std::string& image, const std::string& link);
     void facebookLogin();
     void twitterButton();
+    // The connection check found no network (the login it guards does not start).
+    void noNetwork();
     void facebookLogout();
     void twitterLogout();
 

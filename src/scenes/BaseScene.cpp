@@ -7,6 +7,7 @@
 #include "engine/LmNewsFeed.h"
 #include "engine/LmSenario.h"
 #include "engine/StoryState.h"
+#include "platform/core/Log.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/Director.h"
 #include "platform/stage/Label.h"
@@ -15,6 +16,7 @@
 #include "platform/stage/Sprite.h"
 #include "platform/stage/SpriteBatch.h"
 #include "platform/stage/TableView.h"
+#include "platform/stage/Texture.h"
 #include "scenes/ConfigScene.h"
 #include "scenes/FriendListScene.h"
 #include "scenes/LmDialog.h"
@@ -115,6 +117,11 @@ bool BaseScene::init()
     addChild(ColorLayer::create(kBackground), 0);
 
     m_frameBatch = SpriteBatch::create(kFrameAtlas, kFrameBatchCapacity);
+    if (!m_frameBatch) {
+        // A content folder without the frame image: the screen still works, without its frame.
+        logLine("BaseScene: no frame image %s; the screen is drawn without its frame", kFrameAtlas);
+        m_frameBatch = SpriteBatch::createWithTexture(Texture::createBlank(1, 1), kFrameBatchCapacity);
+    }
     addChild(m_frameBatch, kFrameZ);
     if (auto header = batchSprite(*m_frameBatch, "header_bar", { 0.5f, 1 }, { cx, 2 * cy }))
         m_frameBatch->addChild(header, kFrameZ, BaseTag::kHeaderBar);

@@ -248,7 +248,8 @@ void ConfigScene::onMenuTwitter()
         return;
     }
     showProgress("Loading", ProgressLayer::Text);
-    DeviceAccess::onTwitterButton(-1);
+    if (!DeviceAccess::onTwitterButton(-1))
+        hideProgress(); // no login started: no answer will come
 }
 
 void ConfigScene::onMenuFacebook()
@@ -259,7 +260,8 @@ void ConfigScene::onMenuFacebook()
         return;
     }
     showProgress("Loading", ProgressLayer::Text);
-    DeviceAccess::onFacebookButton();
+    if (!DeviceAccess::onFacebookButton())
+        hideProgress(); // no login started: no answer will come
 }
 
 void ConfigScene::onShareButton()
@@ -311,9 +313,7 @@ void ConfigScene::onAlertSelected(int tag, int button)
 {
     switch (tag) {
     case TagTwitterAccount:
-        if (button >= 1)
-            DeviceAccess::onTwitterButton(button - 1);
-        else
+        if (button < 1 || !DeviceAccess::onTwitterButton(button - 1))
             hideProgress();
         return;
     case TagRate:

@@ -12,11 +12,16 @@
 #include "platform/stage/NineSliceSprite.h"
 #include "platform/stage/Sprite.h"
 #include "platform/stage/Touch.h"
+#include "platform/text/TextLayout.h"
+#include "platform/text/Utf8Decoder.h"
 #include "scenes/PersonalScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
 
 #include <cmath>
+#include <vector>
+
+#include <unicode/uchar.h>
 
 namespace qh {
 
@@ -28,6 +33,9 @@ constexpr const char* kFont = "Courier New";
 constexpr const char* kKeyboardKey = "openKeyboard";
 constexpr const char* kTwitterKey = "onTwitterButton";
 constexpr const char* kProfileError = "Failed to retrieve profile info.";
+constexpr const char* kBlankName = "A nickname needs at least one letter or digit.";
+constexpr const char* kSymbolName = "Emoji and symbols cannot be used in a nickname.";
+constexpr const char* kUndrawableName = "Some letters of this nickname cannot be shown. Please use other letters.";
 
 // The nickname box: the whole "name_input.png", its centre stretched.
 constexpr const char* kNameImage = "name_input.png";
@@ -37,6 +45,59 @@ constexpr Size kNameBoxSize { 576, 88 };
 constexpr float kNameFontSize = 32;
 
 constexpr Vec2 kButtonLabelPosition { 288, 37 };
+
+bool isNameCharacter(char32_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return true;
+    switch (u_charType(static_cast<UChar32>(c))) {
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER:
+    case U_NON_SPACING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
+    case U_CONNECTOR_PUNCTUATION:
+    case U_DASH_PUNCTUATION:
+    case U_START_PUNCTUATION:
+    case U_END_PUNCTUATION:
+    case U_INITIAL_PUNCTUATION:
+    case U_FINAL_PUNCTUATION:
+    case U_OTHER_PUNCTUATION:
+    case U_SPACE_SEPARATOR:
+        return !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION);
+    default:
+        return false;
+    }
+}
+
+bool isSpace(char32_t c)
+{
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+// The name without the spaces around it.
+std::string trimmedName(std::string_view text)
+{
+    std::vector<char32_t> points;
+    std::vector<std::uint32_t> offsets;
+    Utf8Decoder::decode(text, points, &offsets);
+    size_t first = 0;
+    while (first < points.size() && isSpace(points[first]))
+        ++first;
+    size_t last = points.size();
+    while (last > first && isSpace(points[last - 1]))
+        --last;
+    if (first == last)
+        return {};
+    size_t begin = offsets[first];
+    size_t end = last < points.size() ? offsets[last] : text.size();
+    return std::string(text.substr(begin, end - begin));
+}
 constexpr Color4B kDividerColor { 166, 166, 166, 255 };
 
 RefPtr<Label> buttonLabel(const char* text, float size)
@@ -131,15 +192,38 @@ bool LoginScene::init()
     return true;
 }
 
+std::string LoginScene::nameRefusal(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    std::vector<char32_t> points;
+    Utf8Decoder::decode(text, points);
+    bool blank = true;
+    for (char32_t c : points) {
+        if (!isNameCharacter(c))
+            return kSymbolName;
+        blank = blank && isSpace(c);
+    }
+    if (blank)
+        return kBlankName;
+    TextLayout& layout = TextLayout::instance();
+    for (char32_t c : points) {
+        if (!isSpace(c) && !layout.canDraw(c, kFont))
+            return kUndrawableName;
+    }
+    return {};
+}
+
 bool LoginScene::isUsableName(const std::string& text)
 {
-    return !text.empty() && !isEmoji(text);
+    return !text.empty() && nameRefusal(text).empty();
 }
 
 void LoginScene::storeNickname(const std::string& name)
 {
     LmSenario::getInstance(); // the profile dictionary lives with the engine
-    _savedataProfile_->setString(kNicknameKey, name);
+    // Spaces around a name would show in every greeting ("Hi  Mika ,").
+    _savedataProfile_->setString(kNicknameKey, trimmedName(name));
 }
 
 void LoginScene::setOkLook(bool active)
@@ -166,12 +250,17 @@ bool LoginScene::onTouchBegan(Touch& touch)
             m_nameBox->closeKeyboard();
         return true;
     }
+    // A login that did not start (no network, no phone side) sends no answer to wait for.
     if (m_facebookArea.containsPoint(point)) {
         showProgress("Loading");
-        DeviceAccess::onFacebookButton();
+        if (!DeviceAccess::onFacebookButton())
+            hideProgress();
     } else if (m_twitterArea.containsPoint(point)) {
         showProgress("Loading");
-        scheduleOnce(kTwitterKey, [](float) { DeviceAccess::onTwitterButton(-1); }, kTwitterDelay);
+        scheduleOnce(kTwitterKey, [this](float) {
+            if (!DeviceAccess::onTwitterButton(-1))
+                hideProgress();
+        }, kTwitterDelay);
     } else if (m_okArea.containsPoint(point)) {
         if (m_nameValid) {
             setTouchEnabled(false);
@@ -205,6 +294,9 @@ void LoginScene::editingEnded(EditBox& box)
     m_nameValid = isUsableName(box.text());
     setOkLook(m_nameValid);
     m_editing = false;
+    // A refused name says why; an empty box was just closed.
+    if (std::string why = nameRefusal(box.text()); !why.empty())
+        DeviceAccess::showDialogOK(why, kNameRefusedDialogTag);
     if (m_nameValid) {
         setTouchEnabled(false);
         storeNickname(box.text());
@@ -230,10 +322,12 @@ void LoginScene::hideProgress()
 
 void LoginScene::onAlertSelected(int tag, int button)
 {
-    if (tag == kTwitterAccountDialogTag && button >= 1)
-        DeviceAccess::onTwitterButton(button - 1);
-    else
+    if (tag == kTwitterAccountDialogTag && button >= 1) {
+        if (!DeviceAccess::onTwitterButton(button - 1))
+            hideProgress();
+    } else {
         hideProgress();
+    }
 }
 
 void LoginScene::onFacebookCheckID(const std::string& userId, const std::string& accessToken)

@@ -8,6 +8,7 @@
 #include "scenes/SocialLoginFlow.h"
 
 #include <string>
+#include <string_view>
 
 namespace qh {
 
@@ -27,6 +28,7 @@ public:
     static constexpr int kOkButtonTag = 10;
     static constexpr int kProgressZ = 13;
     static constexpr int kTwitterAccountDialogTag = 16;
+    static constexpr int kNameRefusedDialogTag = 17;
     static constexpr int kMaxNameCharacters = 15;
     static constexpr float kKeyboardDelay = 0.2f;
     static constexpr float kTwitterDelay = 1.0f;
@@ -64,6 +66,11 @@ public:
     void editingEnded(EditBox& box) override;
 
     bool onTouchBegan(Touch& touch) override;
+
+    // Why a typed nickname cannot be used, or "" when it can (an empty box needs no reason):
+    // letters, marks and digits of every script the face draws, punctuation and spaces are
+    // accepted, ASCII as a whole; a name of spaces only, emoji and other symbols are not.
+    static std::string nameRefusal(std::string_view text);
 
     // ---- state the tests read
     EditBox* nameBox() const { return m_nameBox.get(); }

@@ -6,6 +6,8 @@
 #include "platform/stage/Scene.h"
 #include "platform/stage/Sprite.h"
 #include "platform/stage/SpriteBatch.h"
+#include "platform/stage/Texture.h"
+#include "platform/storage/FileUtils.h"
 
 namespace qh {
 
@@ -41,7 +43,8 @@ RefPtr<Sprite> cutoutSprite(std::string_view name, Vec2 anchor, Vec2 position)
 RefPtr<Sprite> batchSprite(const SpriteBatch& batch, std::string_view name, Vec2 anchor, Vec2 position)
 {
     Cutout c = cutout(name);
-    if (c.file.empty())
+    // A batch made without its image (a content folder that lacks it) holds no such part.
+    if (c.file.empty() || !batch.texture() || c.rect.maxX() > batch.texture()->width() || c.rect.maxY() > batch.texture()->height())
         return nullptr;
     auto sprite = batch.makeSprite(c.rect);
     if (sprite) {
@@ -61,6 +64,24 @@ RefPtr<Sprite> backButton(std::string_view name, Vec2 position, Color3B labelCol
     label->setPosition(54, 34);
     back->addChild(label);
     return back;
+}
+
+std::vector<std::string> missingInterfaceImages()
+{
+    static constexpr const char* kSingleImages[] = { "lumorasplash02.png", "name_input.png", "noface.png", "img_textbase.png",
+        "red.png", "scrollbar_vertical.png", "share_unlock.png", "inplay_bg.png", "icon_facebook.png", "icon_twitter.png",
+        "connecting2+_1.png", "connecting2+_2.png", "connecting2+_3.png", "connecting2+_4.png", "connecting2+_5.png" };
+    std::vector<std::string> names;
+    for (art::Atlas atlas : art::kAtlases)
+        names.emplace_back(art::atlasFileName(atlas));
+    names.insert(names.end(), std::begin(kSingleImages), std::end(kSingleImages));
+    FileUtils& files = FileUtils::instance();
+    std::vector<std::string> missing;
+    for (const std::string& name : names) {
+        if (!files.isFileExist(files.fullPathForFilename(name)))
+            missing.push_back(name);
+    }
+    return missing;
 }
 
 RefPtr<Scene> sceneWithLayer(RefPtr<Node> layer, int tag)

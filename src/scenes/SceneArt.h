@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qh {
 
@@ -30,6 +31,10 @@ RefPtr<Sprite> batchSprite(const SpriteBatch& batch, std::string_view name, Vec2
 // The header's "Back" button: the cut-out anchored at its top left at position, with "Back"
 // ("Courier New" 28) at (54, 34) inside.
 RefPtr<Sprite> backButton(std::string_view name, Vec2 position, Color3B labelColor = Color3B::white());
+
+// The interface images the screens draw (the artwork atlases and the single images) that the
+// resource search path does not find, in a fixed order; empty when all are there.
+std::vector<std::string> missingInterfaceImages();
 
 // A new scene holding a screen layer, both carrying the tag: how every screen's factory starts.
 RefPtr<Scene> sceneWithLayer(RefPtr<Node> layer, int tag);

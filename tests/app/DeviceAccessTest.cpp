@@ -90,8 +90,10 @@ TEST_F(DeviceAccessTest, MissingMethodsGiveTheDefaultsAndCallNothing)
     EXPECT_EQ(DeviceAccess::getUUID(), "");
     EXPECT_EQ(DeviceAccess::getUnixEpoch(), 0);
     EXPECT_EQ(DeviceAccess::getGameVersion(), "");
-    EXPECT_EQ(DeviceAccess::trim(" a "), "");
-    EXPECT_EQ(DeviceAccess::convertWord("a"), "");
+    // Trimming and the word conversion fall back to a trim here: "" would make every typed
+    // answer unsendable.
+    EXPECT_EQ(DeviceAccess::trim(" \xE3\x80\x80" "a b\t\xC2\xA0"), "a b");
+    EXPECT_EQ(DeviceAccess::convertWord(" a "), "a");
     EXPECT_EQ(DeviceAccess::downloadWritablePath(), std::nullopt);
     EXPECT_FALSE(DeviceAccess::hasRewardVideo("TalkVideo"));
     EXPECT_FALSE(DeviceAccess::hasVungleVideo());

@@ -289,11 +289,16 @@ TEST_F(AnswerCheck, EveryModeAgainstTypedTexts)
             << "mode " << avatar->messages[c.message]->dinputcon() << ", typed " << testing::PrintToString(c.typed);
 }
 
-TEST_F(AnswerCheck, WithoutThePlatformConversionNothingIsAcceptedByAccident)
+TEST_F(AnswerCheck, WithoutThePlatformConversionAnswersCompareAsTypedAndNothingByAccident)
 {
     MethodTable::instance().unregisterMethod(kBridge, "convertWord", "(Ljava/lang/String;)Ljava/lang/String;");
     auto avatar = avatarFrom(R"({"profile":{},"body":[{"idx":0,"dinput":["lantern"]}]})");
     EXPECT_FALSE(avatar->messages[0]->checkSuccess("wrong"));
+    EXPECT_FALSE(avatar->messages[0]->checkSuccess(""));
+    EXPECT_TRUE(avatar->messages[0]->checkSuccess("Lantern "));
+    // A platform that answers every conversion with "" still accepts nothing.
+    MethodTable::instance().registerMethod(kBridge, "convertWord", "(Ljava/lang/String;)Ljava/lang/String;",
+        [](const std::vector<BridgeValue>&) -> BridgeValue { return std::string(); });
     EXPECT_FALSE(avatar->messages[0]->checkSuccess("lantern"));
 }
 

@@ -1,11 +1,12 @@
 // The sample story's whole tutorial played through the real game, headless, by the demo script
 // a newcomer runs (demos/tutorial.txt): from the disclaimer and the nickname through Pip's chat,
-// the riddle on the Wall and the Messages tab to the end of the tutorial. The game then quits
+// the riddle on the Wall and the Chats tab to the end of the tutorial. The game then quits
 // through its background steps and is started again at the moment it left, and finds the same
 // chat, wall and badges.
 
 #include "GameRun.h"
 
+#include "support/ClosedPort.h"
 #include "tools/content-server/ServerProcess.h"
 
 #include <filesystem>
@@ -89,6 +90,23 @@ TEST_F(TutorialEndToEnd, TheDemoPlaysTheTutorialToItsEndAndARestartFindsTheSameC
     // character that waits for the player, so it is gone after a restart.
     std::string why;
     EXPECT_TRUE(samePixels(root + "/wall-before.png", root + "/wall-after.png", SDL_Rect { 0, 866, 440, 94 }, why)) << why;
+}
+
+// With no phone side at all every call takes its default, and the defaults keep the game
+// playable: the social buttons start nothing and leave no waiting overlay, typed answers are
+// trimmed and compared here, and the demo plays the tutorial to its end.
+TEST_F(TutorialEndToEnd, WithoutAPhoneSideTheDemoStillPlaysToTheEnd)
+{
+    std::string demo = fileText(std::string(QH_SOURCE_ROOT) + "/demos/tutorial.txt");
+    const std::string nickname = "# The nickname:";
+    ASSERT_NE(demo.find(nickname), std::string::npos);
+    demo.insert(demo.find(nickname), "tap 320 615\nwait 0.3\nexpect no-text Loading\n"
+                                     "tap 320 515\nwait 1.5\nexpect no-text Loading\n");
+    const std::string path = root + "/no-platform.txt";
+    std::ofstream(path) << demo;
+    CommandRun run = runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --no-platform --now " + std::to_string(kStart)
+        + " --data '" + root + "/data' --server 'http://127.0.0.1:" + std::to_string(closedPort()) + "' --script '" + path + "' 2>&1");
+    EXPECT_EQ(run.status, 0) << transcript(run);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/SocialAccountManager.h"
 #include "host/DialogQueue.h"
 #include "host/HostLog.h"
+#include "host/SocialSimulator.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpClient.h"
 #include "support/FetchNow.h"
@@ -156,15 +157,26 @@ TEST_F(HostSocialTest, FacebookLoginAnswersWithTheUserTheGraphOnTheContentServer
     frames(1);
     EXPECT_EQ(screen->facebookLogins, (std::vector<std::string> { "Ilse Marrow|" + ServerSettings::graphEndpoint() + "100000001/picture" }));
 
-    // Offline, the button starts nothing and nothing comes back.
+    // Offline, the button starts no login; a notice says why and its OK answers the screen,
+    // which is waiting with its overlay up.
     options.network = HostOptions::Network::Offline;
     install();
-    DeviceAccess::onFacebookButton();
-    DeviceAccess::onTwitterButton(-1);
-    frames(2);
+    screen->alerts.clear();
+    for (int button = 0; button < 2; ++button) {
+        if (button == 0)
+            DeviceAccess::onFacebookButton();
+        else
+            DeviceAccess::onTwitterButton(-1);
+        frames(2);
+        DialogQueue& dialogs = DesktopHost::instance()->dialogs();
+        ASSERT_TRUE(dialogs.current()) << button;
+        EXPECT_EQ(dialogs.current()->texts().front(), "No network connection.\nConnect to the internet and try again.");
+        tap(320, 385);
+        frames(1);
+    }
     EXPECT_EQ(screen->facebookIds.size(), 1u);
     EXPECT_EQ(screen->facebookLogins.size(), 1u);
-    EXPECT_FALSE(DesktopHost::instance()->dialogs().current());
+    EXPECT_EQ(screen->alerts, (Alerts { { SocialSimulator::kHostNoticeTag, 1 }, { SocialSimulator::kHostNoticeTag, 1 } }));
 }
 
 } // namespace

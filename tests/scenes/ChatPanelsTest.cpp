@@ -83,16 +83,18 @@ TEST_F(ChatPanelsTest, SendShowsOnlyForValidText)
         const char* typed;
         const char* kept;
         bool valid;
+        const char* notice = "";
     };
     const Case cases[] = {
         { 0, "", "", false },
         { 0, "lantern", "lantern", true },
-        { 0, "lan😀", "lan😀", false },
+        { 0, "lan😀", "lan", true, EditBox::kEmojiNotice }, // refused as it is typed, and the box says so
         { 0, "   ", "   ", false }, // nothing would be left to send
         { 0, "灯台", "灯台", true },
         { 3, "12345", "1234", true }, // four digits on a number keyboard
         { 3, "ab", "", false },
         { 1, "3.5", "3.5", true },
+        { 2, "little auk", "little auk", true }, // two words on the e-mail keyboard
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dinputcon) + " \"" + c.typed + "\"");
@@ -107,6 +109,7 @@ TEST_F(ChatPanelsTest, SendShowsOnlyForValidText)
         EXPECT_FALSE(panelSend()->isVisible()) << "hidden while typing";
         typeAndReturn(c.typed);
         EXPECT_EQ(shown.textBox()->text(), c.kept);
+        EXPECT_EQ(shown.textBox()->notice(), c.notice);
         EXPECT_EQ(shown.isInputValid(), c.valid);
         EXPECT_EQ(panelSend()->isVisible(), c.valid);
         tapAt(kSendX, kTypedSendY);

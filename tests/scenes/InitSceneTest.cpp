@@ -8,6 +8,8 @@
 #include "engine/SaveDisk.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/Sprite.h"
+#include "platform/stage/TextureCache.h"
+#include "scenes/ConfigScene.h"
 #include "scenes/CoutionScene.h"
 #include "scenes/InitScene.h"
 #include "scenes/LoginScene.h"
@@ -288,6 +290,45 @@ TEST_F(InitSceneTest, ABrokenSaveThatCannotBeDeletedEndsInAFreshStoryInsteadOfAn
     EXPECT_FALSE(LmSenario::getInstance()->saveBroken);
     stepSeconds(0.2f);
     EXPECT_EQ(bridge.countOf("showDialogOK"), 1u);
+}
+
+// The save-data notice belongs to the forced reset only: a reset asked for later in the same run
+// (Settings, Reset) leads to the disclaimer without it.
+TEST_F(InitSceneTest, ASettingsResetAfterABrokenStartShowsNoSaveDataNotice)
+{
+    writeSave(kTutorialFinished, true);
+    writeDataFile("profile.svd", "garbage");
+    std::filesystem::remove(data + "profile.svd.bak");
+    startWithServerDown();
+    ASSERT_TRUE(startTakes(kChainSeconds + kResetSeconds));
+    stepSeconds(0.2f);
+    ASSERT_EQ(bridge.countOf("showDialogOK"), 1u);
+
+    bridge.answer(kSceneBridge, "showDialogYesNo", "(Ljava/lang/String;I)V");
+    show(ConfigScene::scene());
+    auto* config = screen<ConfigScene>();
+    ASSERT_NE(config, nullptr);
+    config->onAlertSelected(ConfigScene::TagReset, 1);
+    runFor(1.5f);
+    ASSERT_NE(screen<CoutionScene>(), nullptr);
+    stepSeconds(0.2f);
+    EXPECT_EQ(bridge.countOf("showDialogOK"), 1u);
+}
+
+// A resource folder without the interface images: the story screens are built without their
+// frame (one log line names the image) instead of crashing in the frame's sprite batch.
+TEST_F(InitSceneTest, AStoryScreenWithoutItsFrameImageIsBuiltWithoutIt)
+{
+    startStory();
+    const std::string empty = root + "/no-images/";
+    std::filesystem::create_directories(empty);
+    FileUtils::instance().setResourceRoot(empty);
+    FileUtils::instance().setSearchPaths({ "" });
+    TextureCache::instance().removeAllTextures();
+    show(WallScene::scene());
+    stepSeconds(0.5f);
+    EXPECT_NE(screen<WallScene>(), nullptr);
+    EXPECT_EQ(logsContaining("no frame image parts1.png"), 1u);
 }
 
 struct NextScreenCase {

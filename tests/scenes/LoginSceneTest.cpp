@@ -203,16 +203,31 @@ TEST_F(LoginSceneTest, TheBoxTakesFifteenCharacters)
     EXPECT_EQ(nickname(), "abcdefghijklmno");
 }
 
-class UnusableNicknameTest : public LoginSceneTest, public ::testing::WithParamInterface<const char*> { };
+struct RefusedName {
+    const char* name;
+    const char* typed;
+    const char* reason; // "" when nothing is said
+};
+
+class UnusableNicknameTest : public LoginSceneTest, public ::testing::WithParamInterface<RefusedName> { };
 
 TEST_P(UnusableNicknameTest, KeepsOkInactiveAndOkDoesNothing)
 {
     openKeyboard();
-    type(GetParam());
+    type(GetParam().typed);
     pressReturn();
+    ASSERT_NE(login(), nullptr) << "the name was taken";
     EXPECT_FALSE(login()->isEditing());
     EXPECT_FALSE(login()->isNameValid());
     EXPECT_FALSE(login()->okLooksActive());
+    auto told = bridge.callsTo("showDialogOK");
+    if (*GetParam().reason) {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(told[0].args.at(0)), GetParam().reason);
+        EXPECT_EQ(std::get<int32_t>(told[0].args.at(1)), LoginScene::kNameRefusedDialogTag);
+    } else {
+        EXPECT_TRUE(told.empty());
+    }
     tap(kOk);
     step(2);
     ASSERT_NE(login(), nullptr);
@@ -220,8 +235,40 @@ TEST_P(UnusableNicknameTest, KeepsOkInactiveAndOkDoesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnusableNicknameTest,
-    ::testing::Values("", "\xF0\x9F\x98\x80", "Mika\xF0\x9F\x90\x9F"),
-    [](const auto& info) { return std::string(info.index == 0 ? "Empty" : info.index == 1 ? "OnlyEmoji" : "WithEmoji"); });
+    ::testing::Values(RefusedName { "Empty", "", "" },
+        RefusedName { "OnlyEmoji", "\xF0\x9F\x98\x80", "" }, // refused as it is typed: the box stays empty
+        RefusedName { "OnlySpaces", "   \xE3\x80\x80", "A nickname needs at least one letter or digit." },
+        RefusedName { "WithASymbol", "Mika\xE2\x84\xA2", "Emoji and symbols cannot be used in a nickname." }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AcceptedName {
+    const char* name;
+    const char* typed;
+    const char* stored;
+};
+
+class UsableNicknameTest : public LoginSceneTest, public ::testing::WithParamInterface<AcceptedName> { };
+
+TEST_P(UsableNicknameTest, StartsTheStoryWithTheNameAsTyped)
+{
+    openKeyboard();
+    type(GetParam().typed);
+    pressReturn();
+    step(1);
+    EXPECT_TRUE(inTutorialChat());
+    EXPECT_EQ(nickname(), GetParam().stored);
+    EXPECT_EQ(bridge.countOf("showDialogOK"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UsableNicknameTest,
+    ::testing::Values(AcceptedName { "Diaeresis", "Zo\xC3\xAB", "Zo\xC3\xAB" }, AcceptedName { "Acute", "Jos\xC3\xA9", "Jos\xC3\xA9" },
+        AcceptedName { "Vietnamese", "Nguy\xE1\xBB\x85n V\xC4\x83n", "Nguy\xE1\xBB\x85n V\xC4\x83n" },
+        AcceptedName { "Cyrillic", "\xD0\x94\xD0\xB8\xD0\xBC\xD0\xB0", "\xD0\x94\xD0\xB8\xD0\xBC\xD0\xB0" },
+        AcceptedName { "Greek", "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7" },
+        AcceptedName { "Kanji", "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B", "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B" },
+        AcceptedName { "ApostropheAndHyphen", "O'Neil-Ray", "O'Neil-Ray" },
+        AcceptedName { "SpacesAround", "  Mika  ", "Mika" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginSceneTest, ButtonsIgnoreTouchesWhileTheKeyboardIsUp)
 {

@@ -416,7 +416,7 @@ TEST_F(ProfilePanelsTest, TapsAreIgnoredUntilTheKeyboardOpens)
     const Vec2 offset = table().contentOffset();
 
     tapAt(320, 300); // above the panel, on the list
-    tapAt(64, 960 - 86); // Back
+    tapAt(64, 86); // Back (screenshot coordinates: the header, not the footer)
     tapAt(200, 960 - 40); // the friends tab
     shown.replaceMessageListScene(); // the header's button, were it in view
     step(2);

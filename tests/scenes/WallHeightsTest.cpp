@@ -91,10 +91,10 @@ TEST_F(WallHeightsTest, EveryShapeFitsItsStoredHeightExactly)
     story.inputComment(postOf(8), "heron", 0);
 
     show(WallScene::scene());
-    // The emoji answer is refused by the panel: the post keeps its shape.
+    // An answer the panel refuses (a letter outside its answer alphabet): the post keeps its shape.
     tapCommentButton(9);
     stepSeconds(0.3f);
-    typeText("ok \xF0\x9F\x91\x8D");
+    typeText("ok caf\xC3\xA9");
     pressReturn();
     tapAt(568, 960 - 476);
     EXPECT_FALSE(story.isUpdateRequested());

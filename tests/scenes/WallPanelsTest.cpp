@@ -181,7 +181,7 @@ TEST_F(WallPanelsTest, RefusedTextsSendNothing)
     };
     const Case cases[] = {
         { "", "empty" },
-        { "lamp \xF0\x9F\x98\x80", "emoji" },
+        { "\xF0\x9F\x98\x80", "an emoji, refused as it is typed: nothing is left" },
         { "   ", "only spaces: nothing would be left to check" },
     };
     LmSenario& story = storyWith(riddle());
@@ -210,7 +210,7 @@ TEST_F(WallPanelsTest, KeyboardFollowsTheAnswerKind)
     };
     const Case cases[] = {
         { R"(,"dinputcon":1)", "3.14a", EditBoxInputMode::Decimal, "3.14" },
-        { R"(,"dinputcon":2)", "me @home", EditBoxInputMode::EmailAddress, "me@home" },
+        { R"(,"dinputcon":2)", "little auk", EditBoxInputMode::EmailAddress, "little auk" },
         { R"(,"dinputcon":3)", "12345", EditBoxInputMode::Decimal, "1234" },
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "CornerClock.h"
 #include "GameClock.h"
 #include "ScriptRunner.h"
 
@@ -23,6 +24,7 @@
 #include "platform/storage/SettingsStore.h"
 #include "scenes/InitScene.h"
 #include "scenes/LmInPlayLayer.h"
+#include "scenes/SceneArt.h"
 #include "scenes/SceneRouter.h"
 
 #include <cstdio>
@@ -37,6 +39,8 @@ namespace {
 
 constexpr float kHeadlessFrame = HeadlessBackend::kFrameDelta;
 constexpr float kDefaultRunFor = 8;
+// Under the phone side's dialogs, banners and videos in the overlay.
+constexpr int kCornerClockZ = -1;
 
 std::string withSlash(std::string path)
 {
@@ -137,14 +141,23 @@ bool Game::setUp()
         ServerSettings::setGraphEndpoint(m_options.graphUrl);
 
     // A headless run repeats exactly: its clock moves with the frames and its numbers are seeded.
+    // The story's clock goes on from where the last run left it when that was ahead of the real
+    // clock (a story told faster), so the saves never hold times still to come.
+    const int64_t real = m_options.headless && m_options.now ? *m_options.now : SystemClock().now();
+    const int64_t story = resumedStoryTime(real, readStoryClockMark());
+    if (story != real)
+        logLine("quietholm: the story clock goes on at %lld, %lld s ahead of the real clock", static_cast<long long>(story),
+            static_cast<long long>(story - real));
     if (m_options.headless) {
-        int64_t start = m_options.now ? *m_options.now : SystemClock().now();
-        m_steppedClock = std::make_unique<SteppedClock>(start, m_options.speed);
+        m_steppedClock = std::make_unique<SteppedClock>(real, story, m_options.speed);
         Clock::install(m_steppedClock.get());
-        m_random = std::make_unique<SystemRandom>(static_cast<uint64_t>(start));
+        m_storyClock = m_steppedClock.get();
+        m_random = std::make_unique<SystemRandom>(static_cast<uint64_t>(real));
         Random::install(m_random.get());
-    } else if (m_options.speed != 1) {
-        m_clock = std::make_unique<ScaledClock>(m_options.speed);
+    } else if (m_options.speed != 1 || story != real) {
+        auto scaled = std::make_unique<ScaledClock>(story, m_options.speed);
+        m_storyClock = scaled.get();
+        m_clock = std::move(scaled);
         Clock::install(m_clock.get());
     }
 
@@ -184,10 +197,27 @@ bool Game::setUp()
         LmInPlayLayer::setCache(icon.data(), icon.size(), name, id);
     });
 
+    // A story told faster than real time shows its own date and time.
+    if (m_options.speed != 1)
+        director.overlay().addChild(CornerClock::create(), kCornerClockZ);
+
     auto& app = AppDelegate::instance();
     app.setStartupSceneFactory([] { return InitScene::scene(); });
     if (!app.applicationDidFinishLaunching())
         return false;
+    // Without its interface images no screen can be played; say which are missing and stop
+    // before the first frame rather than show screens without buttons.
+    if (std::vector<std::string> missing = missingInterfaceImages(); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) {
+            if (!names.empty())
+                names += ", ";
+            names += name;
+        }
+        std::fprintf(stderr, "quietholm: the content folder %s lacks the interface image%s %s; try --content DIR\n",
+            content.c_str(), missing.size() == 1 ? "" : "s", names.c_str());
+        return false;
+    }
     // In-play adverts and the notifications that fell due while the game was closed.
     if (DesktopHost* platform = DesktopHost::instance())
         platform->onLaunch();
@@ -197,6 +227,8 @@ bool Game::setUp()
 void Game::background()
 {
     AppDelegate::instance().applicationDidEnterBackground();
+    const int64_t real = m_storyClock ? m_storyClock->realNow() : SystemClock().now();
+    writeStoryClockMark({ Clock::current().now(), real });
 }
 
 void Game::foreground()

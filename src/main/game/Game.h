@@ -14,6 +14,7 @@ namespace qh::game {
 
 class ScriptRunner;
 class SteppedClock;
+class StoryClock;
 
 // The whole game for one process: files, clock, window or headless backend, the phone side, the
 // screens, the launch, the frame loop, a script if any, and leaving through the background steps.
@@ -39,6 +40,7 @@ private:
     GameOptions m_options;
     std::unique_ptr<SteppedClock> m_steppedClock;
     std::unique_ptr<Clock> m_clock;
+    StoryClock* m_storyClock = nullptr; // whichever of the two above is installed, if one is
     std::unique_ptr<Random> m_random;
     std::unique_ptr<ScriptRunner> m_script;
     bool m_quit = false;

@@ -3,9 +3,12 @@
 #include "platform/stage/Director.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/Touch.h"
+#include "platform/text/TextLayout.h"
 #include "platform/text/Utf8Decoder.h"
 
 #include <algorithm>
+
+#include <unicode/uchar.h>
 
 namespace qh {
 
@@ -13,6 +16,15 @@ namespace {
 constexpr float kPadding = 10;
 constexpr float kCaretBlink = 0.5f;
 const char* const kBlinkKey = "EditBox.caret";
+const char* const kNoticeKey = "EditBox.notice";
+constexpr Color3B kNoticeColor { 200, 40, 40 };
+
+// Drawn in colour or not at all: no face of ours has them (the keycap mark and the emoji
+// presentation selector turn the character before them into one).
+bool isEmojiCharacter(char32_t c)
+{
+    return c == 0x20E3 || c == 0xFE0F || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION);
+}
 
 void appendUtf8(std::string& out, char32_t c)
 {
@@ -66,6 +78,11 @@ EditBox::EditBox(Size size, RefPtr<NineSliceSprite> background)
     m_caret = LineNode::create(Vec2(), Vec2(), 1, Color4B { 0, 0, 0, 255 });
     m_caret->setVisible(false);
     addChild(m_caret);
+    m_noticeLabel = Label::create("", "Courier New", 26);
+    m_noticeLabel->setAnchorPoint(Vec2(0, 0.5f));
+    m_noticeLabel->setColor(kNoticeColor);
+    m_noticeLabel->setVisible(false);
+    addChild(m_noticeLabel);
     setSwallowTouches(SwallowTouches::Yes);
     setTouchEnabled(true);
     setContentSize(size);
@@ -110,8 +127,10 @@ void EditBox::setFont(std::string fontName, float fontSize)
 {
     m_label->setFontName(fontName);
     m_label->setFontSize(fontSize);
-    m_compositionLabel->setFontName(std::move(fontName));
+    m_compositionLabel->setFontName(fontName);
     m_compositionLabel->setFontSize(fontSize);
+    m_noticeLabel->setFontName(std::move(fontName));
+    m_noticeLabel->setFontSize(fontSize);
     refresh();
 }
 
@@ -135,12 +154,13 @@ void EditBox::setMaxLength(int characters)
     setText(m_text);
 }
 
-std::string EditBox::filtered(std::string_view text) const
+std::string EditBox::filtered(std::string_view text, Refusal& refused) const
 {
     std::vector<char32_t> points;
     Utf8Decoder::decode(text, points);
     bool hasPoint = m_text.find('.') != std::string::npos;
     std::string out;
+    refused = Refusal::None;
     for (char32_t c : points) {
         if (c == U'\r')
             continue;
@@ -148,6 +168,16 @@ std::string EditBox::filtered(std::string_view text) const
             c = U' ';
         if (c < 0x20 && c != U'\n')
             continue;
+        // Either would show as an empty box, and the screens would not send it.
+        if (isEmojiCharacter(c)) {
+            refused = Refusal::Emoji;
+            continue;
+        }
+        if (c > U' ' && !TextLayout::instance().canDraw(c, m_label->fontName())) {
+            if (refused == Refusal::None)
+                refused = Refusal::Undrawable;
+            continue;
+        }
         switch (m_inputMode) {
         case EditBoxInputMode::Any:
             break;
@@ -156,7 +186,8 @@ std::string EditBox::filtered(std::string_view text) const
                 continue;
             break;
         case EditBoxInputMode::EmailAddress:
-            if (c == U'\n' || c == U' ' || c == 0x3000)
+            // Spaces stay: answers typed on this keyboard may be two words.
+            if (c == U'\n')
                 continue;
             break;
         case EditBoxInputMode::Decimal:
@@ -182,7 +213,12 @@ void EditBox::insertText(std::string_view text)
 {
     if (!m_editing)
         return;
-    std::string accepted = filtered(text);
+    Refusal refused = Refusal::None;
+    std::string accepted = filtered(text, refused);
+    if (refused != Refusal::None)
+        showNotice(refused == Refusal::Emoji ? kEmojiNotice : kUndrawableNotice);
+    else if (!accepted.empty())
+        hideNotice();
     if (m_maxLength > 0) {
         size_t have = characterCount(m_text);
         size_t room = have >= static_cast<size_t>(m_maxLength) ? 0 : static_cast<size_t>(m_maxLength) - have;
@@ -326,6 +362,24 @@ void EditBox::onExit()
     Layer::onExit();
 }
 
+void EditBox::showNotice(const char* text)
+{
+    m_notice = text;
+    m_noticeLabel->setString(m_notice);
+    unschedule(kNoticeKey);
+    scheduleOnce(kNoticeKey, [this](float) { hideNotice(); }, kNoticeSeconds);
+    refresh();
+}
+
+void EditBox::hideNotice()
+{
+    if (m_notice.empty())
+        return;
+    m_notice.clear();
+    unschedule(kNoticeKey);
+    refresh();
+}
+
 void EditBox::refresh()
 {
     Size size = contentSize();
@@ -348,6 +402,12 @@ void EditBox::refresh()
     m_underline->setVisible(!m_composition.empty());
     m_underline->setSegment(Vec2(kPadding + shift + textWidth, middle - half), Vec2(end + shift, middle - half), 1);
     m_caret->setSegment(Vec2(end + shift + 1, middle - half), Vec2(end + shift + 1, middle + half), 1);
+    // The notice stands in for the text while it shows.
+    const bool notice = !m_notice.empty();
+    m_noticeLabel->setVisible(notice);
+    m_noticeLabel->setPosition(kPadding, middle);
+    m_label->setVisible(!notice);
+    m_compositionLabel->setVisible(!notice);
 }
 
 void EditBox::visit(Renderer& renderer, const DrawContext& inherited)

@@ -28,7 +28,8 @@ public:
 // A text field. A tap on it (or openKeyboard) gives it the keyboard focus: typed text and the
 // input method's compositions (Japanese) arrive through the director. Return, Escape or a tap
 // elsewhere ends editing. The maximum length counts characters, not bytes; the input mode
-// filters what can be typed.
+// filters what can be typed. Emoji and characters the box's font cannot draw are refused as they
+// are typed, and the box says so in place of its text for a moment.
 class EditBox final : public Layer, public TextInputClient {
 public:
     // Without a background the box is drawn as text only.
@@ -57,6 +58,11 @@ public:
     void closeKeyboard();
     bool isEditing() const { return m_editing; }
     const std::string& composition() const { return m_composition; }
+    // The refusal notice on display, or "".
+    const std::string& notice() const { return m_notice; }
+    static constexpr const char* kEmojiNotice = "Emoji cannot be typed";
+    static constexpr const char* kUndrawableNotice = "That letter cannot be shown";
+    static constexpr float kNoticeSeconds = 2.5f;
 
     void insertText(std::string_view text) override;
     void setComposition(std::string_view text, int cursor) override;
@@ -74,7 +80,10 @@ public:
 private:
     explicit EditBox(Size size, RefPtr<NineSliceSprite> background);
     void endEditing(bool returnKey);
-    std::string filtered(std::string_view text) const;
+    enum class Refusal { None, Undrawable, Emoji };
+    std::string filtered(std::string_view text, Refusal& refused) const;
+    void showNotice(const char* text);
+    void hideNotice();
     void refresh();
     bool inside(const Touch& touch) const;
 
@@ -83,6 +92,8 @@ private:
     RefPtr<Label> m_compositionLabel;
     RefPtr<LineNode> m_underline;
     RefPtr<LineNode> m_caret;
+    RefPtr<Label> m_noticeLabel;
+    std::string m_notice;
     std::string m_text;
     std::string m_placeholder;
     std::string m_composition;

@@ -137,6 +137,12 @@ GlyphCache& TextLayout::glyphCache()
     return *m_glyphCache;
 }
 
+bool TextLayout::canDraw(char32_t codePoint, std::string_view fontName)
+{
+    const GlyphRef& ref = m_fonts->glyph(m_fonts->resolve(fontName), codePoint);
+    return ref.face != ResolvedFont::kNoFace && ref.glyph != 0;
+}
+
 FontFaceInfo TextLayout::resolvedFace(std::string_view fontName)
 {
     return faceInfo(m_fonts->resolve(fontName).primary);

@@ -133,6 +133,10 @@ public:
     // Bitmaps of the glyphs layouts refer to; lives as long as this layout.
     GlyphCache& glyphCache();
 
+    // Whether font or one of its fallback faces has a glyph for the code point, that is, whether
+    // it is drawn as itself and not as the missing-glyph box.
+    bool canDraw(char32_t codePoint, std::string_view fontName);
+
     // The face a font name resolves to, and the face behind a glyph key.
     FontFaceInfo resolvedFace(std::string_view fontName);
     FontFaceInfo faceInfo(std::uint32_t face) const;

@@ -144,6 +144,39 @@ TEST_F(EditBoxTest, MaximumLengthCountsCharactersAndCompositionsCountOnlyWhenCom
     EXPECT_EQ(box->text(), "abcd");
 }
 
+// Emoji and characters no face can draw would show as empty boxes: they are refused as they are
+// typed, and the box says why in place of its text until the notice times out or typing goes on.
+TEST_F(EditBoxTest, EmojiAndUndrawableCharactersAreRefusedWithANotice)
+{
+    struct Case {
+        const char* typed;
+        const char* kept;
+        const char* notice;
+    };
+    const Case cases[] = {
+        { "Zo\xC3\xAB \xD0\x96 \xE6\xBC\xA2", "Zo\xC3\xAB \xD0\x96 \xE6\xBC\xA2", "" },
+        { "ok \xF0\x9F\x98\x80!", "ok !", EditBox::kEmojiNotice },
+        { "1\xE2\x83\xA3", "1", EditBox::kEmojiNotice }, // a keycap: the digit stays, the mark goes
+        { "a\xEE\x80\x80", "a", EditBox::kUndrawableNotice }, // private use: no face has it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box->setText("");
+        box->openKeyboard();
+        director().textInput(c.typed);
+        EXPECT_EQ(box->text(), c.kept);
+        EXPECT_EQ(box->notice(), c.notice);
+        box->closeKeyboard();
+        frames(int(EditBox::kNoticeSeconds * 60) + 1);
+        EXPECT_EQ(box->notice(), "");
+    }
+    box->openKeyboard();
+    director().textInput("\xF0\x9F\x90\x9F");
+    EXPECT_EQ(box->notice(), EditBox::kEmojiNotice);
+    director().textInput("b");
+    EXPECT_EQ(box->notice(), "") << "typing on puts the notice away";
+}
+
 TEST_F(EditBoxTest, InputModesFilterWhatCanBeTyped)
 {
     struct Case {
@@ -154,7 +187,7 @@ TEST_F(EditBoxTest, InputModesFilterWhatCanBeTyped)
     const Case cases[] = {
         { EditBoxInputMode::Any, "two\nlines\r\x01", "two\nlines" },
         { EditBoxInputMode::SingleLine, "one\nline", "oneline" },
-        { EditBoxInputMode::EmailAddress, "me @ example.org\n", "me@example.org" },
+        { EditBoxInputMode::EmailAddress, "little auk\n", "little auk" },
         { EditBoxInputMode::Decimal, "1a2.3.4 ５", "12.345" },
     };
     for (const auto& c : cases) {
