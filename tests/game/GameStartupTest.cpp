@@ -137,9 +137,10 @@ TEST_F(GameStartupTest, AContentFolderWithoutTheInterfaceImagesIsReportedByName)
     fs::copy(std::string(QH_SOURCE_ROOT) + "/content/GameImages/icon", content + "/GameImages/icon", fs::copy_options::recursive);
     const std::string script = root + "/first.txt";
     std::ofstream(script) << kPastStartUp << "tap 320 480\nwait 0.5\ntap 320 254\nwait 0.3\ntype Mika\nkey return\nwait 1\nquit\n";
-    CommandRun run = runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --now 1700000000 --data '" + root
-        + "/data' --content '" + content + "' --server 'http://127.0.0.1:" + std::to_string(closedPort()) + "' --script '" + script
-        + "' 2>&1");
+    // The game's own content is what a story folder falls back on, so it is the one that lacks them.
+    CommandRun run = runCommand("TZ=UTC QUIETHOLM_CONTENT='" + content + "' '" + std::string(QH_GAME_PATH)
+        + "' --headless --now 1700000000 --data '" + root + "/data' --server 'http://127.0.0.1:" + std::to_string(closedPort())
+        + "' --script '" + script + "' 2>&1");
     EXPECT_EQ(run.status, 1) << transcript(run);
     EXPECT_TRUE(has(run, "lacks the interface images parts1.png, parts2.png")) << transcript(run);
     EXPECT_FALSE(fs::exists(root + "/data/profile.svd"));

@@ -28,6 +28,7 @@
 #include "scenes/SceneRouter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,8 +50,12 @@ std::string withSlash(std::string path)
     return path;
 }
 
+// The game's own content: the source tree's, unless QUIETHOLM_CONTENT names an installed copy.
 std::string defaultContentDir()
 {
+    const char* installed = std::getenv("QUIETHOLM_CONTENT");
+    if (installed && installed[0])
+        return installed;
     return std::string(build::kSourceDir) + "/content";
 }
 
