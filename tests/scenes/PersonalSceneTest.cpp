@@ -236,6 +236,37 @@ TEST_F(PersonalSceneTest, ANewMessageSlidesInAndActivatesTheBar)
     EXPECT_EQ(shown.cellParams().size(), rows);
 }
 
+// Another character's delivery releases the open chat's next message through "chkids"; the
+// chat is refreshed all the same (whichever of the two the driver checks first).
+TEST_F(PersonalSceneTest, AMessageReleasedByAnotherCharactersDeliveryRefreshesTheOpenChat)
+{
+    for (bool miraFirst : { true, false }) {
+        SCOPED_TRACE(miraFirst ? "mira checked first" : "noah checked first");
+        LmSenario::deleteInstance();
+        resetStoryState();
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        // A flag of its own each round: the flags outlive the story.
+        const std::string flag = miraFirst ? "50" : "51";
+        writeMira(R"([{"idx":0,"message":"Waiting for Noah.","wait":1},
+            {"idx":1,"message":"Noah told me. Which way is north?","lfgcon":2,"lfg":[)" + flag + R"(],"dinput":["up"]}])");
+        writeContent("noah.scro", R"({"profile":{"scenario":"noah","name":"Noah","proficon":"june_icon.png",
+            "messageBg":"june_chat.png","fg":[113]},"body":[{"idx":0,"message":"One moment.","wait":10},
+            {"idx":1,"message":"I'll tell Mira.","labelno":)" + flag + R"(,"chkids":["mira"],"end":1}]})");
+        writeList(miraFirst ? std::vector<std::string> { "mira", "noah" } : std::vector<std::string> { "noah", "mira" });
+        deliver(2);
+        PersonalScene& shown = openChat();
+        EXPECT_FALSE(shown.isBarActive());
+
+        stepSeconds(12);
+        ASSERT_EQ(mira().lastmsgid, 1) << "the nested delivery happened";
+        EXPECT_TRUE(showsText("Which way is north?"));
+        EXPECT_TRUE(chat().isBarActive());
+        ASSERT_NE(chat().currentMessage(), nullptr);
+        EXPECT_EQ(chat().currentMessage()->idx, 1);
+    }
+}
+
 TEST_F(PersonalSceneTest, TheChatMovesTheTutorialOnAtItsSteps)
 {
     writeMira(R"([{"idx":0,"message":"Hello","end":1}])");

@@ -212,12 +212,8 @@ TEST_F(WallSceneTest, CrowdCommentsFollowTheirKindAndTheBuildTime)
     clock.advance(5);
     story.inputComment(post, "lantern", 0);
     show(WallScene::scene());
-    // The engine measures a reply before it knows the reply is right, so the comment of a right
-    // answer waits for the next measurement (a pull).
-    EXPECT_FALSE(showsText("Well done!"));
+    // A right second answer: its confirmation is drawn on the wall built after it, without a pull.
     EXPECT_TRUE(showsText("lantern"));
-    wall().refrashList();
-    step(1);
     EXPECT_TRUE(showsText("Well done!")) << "kind 1 once answered right";
     // Own comments first, then the crowd's by release time, drawn from the top down.
     TableViewCell* cell = showRow(size_t(rowOf(0)));
