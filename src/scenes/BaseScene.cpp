@@ -21,6 +21,7 @@
 #include "scenes/MessageListScene.h"
 #include "scenes/NewsScene.h"
 #include "scenes/PersonalScene.h"
+#include "scenes/PhotoLayer.h"
 #include "scenes/ProfileScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
@@ -160,9 +161,23 @@ void BaseScene::reloadTableView()
     }
 }
 
-void BaseScene::onAlertSelected(int, int)
+void BaseScene::onAlertSelected(int tag, int)
 {
     hideProgress();
+    if (tag == kShareEndA || tag == kShareEndB)
+        endShare();
+}
+
+void BaseScene::endShare()
+{
+    for (const auto& child : children()) {
+        if (auto* viewer = dynamic_cast<PhotoLayer*>(child.get())) {
+            viewer->removeLmDialog();
+            break;
+        }
+    }
+    removeLmDialog();
+    LmDialog::sendKPI();
 }
 
 void BaseScene::notificationLaunch(const std::string& aid, bool)

@@ -18,8 +18,6 @@ namespace qh {
 namespace {
 
 constexpr Color4B kRowColor { 250, 250, 250, 255 };
-constexpr int kShareEndA = 100004;
-constexpr int kShareEndB = 100005;
 constexpr int kOtherGroupType = 2;
 
 } // namespace
@@ -187,7 +185,7 @@ void FriendListScene::onAlertSelected(int tag, int button)
         sortFriendList();
         m_table->reloadData(ReloadOffset::Keep);
     }
-    LmDialog::sendKPI();
+    endShare();
 }
 
 void FriendListScene::reloadTableView()

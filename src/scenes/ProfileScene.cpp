@@ -48,8 +48,6 @@ constexpr float kTableY = 90;
 // Without _isProfileUpdate_ the list opens with this part of the header (times the screen's
 // vertical scale) above the view: the top of the cover is hidden.
 constexpr float kHiddenHeaderPart = 0.3f;
-constexpr int kShareEndA = 100004;
-constexpr int kShareEndB = 100005;
 
 
 RefPtr<Sprite> iconOrDefault(const std::string& name)
@@ -478,21 +476,6 @@ void ProfileScene::onHintCancel()
 void ProfileScene::onGossipNext(LmAvatar*, LmMessage*, int choice)
 {
     m_panels.onGossipNext(choice);
-}
-
-void ProfileScene::onAlertSelected(int tag, int button)
-{
-    BaseScene::onAlertSelected(tag, button);
-    if (tag != kShareEndA && tag != kShareEndB)
-        return;
-    for (const auto& child : children()) {
-        if (auto* viewer = dynamic_cast<PhotoLayer*>(child.get())) {
-            viewer->removeLmDialog();
-            break;
-        }
-    }
-    removeLmDialog();
-    LmDialog::sendKPI();
 }
 
 void ProfileScene::onExitTransitionStarted()

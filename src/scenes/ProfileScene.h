@@ -46,7 +46,6 @@ public:
     // ---- hooks
     // Redraws the rows with the crowd comments released by now, keeping the scroll position.
     void reloadTableView() override;
-    void onAlertSelected(int tag, int button) override;
     void onHeaderTap() override;
     void onReplyFocus() override;
     void onHintUpdate() override;

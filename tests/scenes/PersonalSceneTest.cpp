@@ -3,7 +3,9 @@
 
 #include "ChatTestSupport.h"
 
+#include "app/NativeEntryPoints.h"
 #include "engine/LmMessage.h"
+#include "scenes/LmDialog.h"
 #include "scenes/NewsScene.h"
 #include "scenes/PhotoLayer.h"
 #include "scenes/ProfileScene.h"
@@ -211,6 +213,47 @@ TEST_F(PersonalSceneTest, APhotoTapOpensTheViewerWithThePhoto)
     EXPECT_EQ(viewer->photo(), "welcome_sign.png");
     EXPECT_EQ(viewer->localZOrder(), 12);
     EXPECT_TRUE(viewer->hasShareButton());
+}
+
+// Shared from the chat's viewer: the end of the share closes the share dialog and the overlay
+// and reports the share, as on the wall and the profiles.
+TEST_F(PersonalSceneTest, APhotoSharedFromTheChatFinishes)
+{
+    writeMira(R"([{"idx":0,"message":"Look at this.","photo":"welcome_sign.png","labelno":12,"sharetext":"The sign","end":1}])");
+    bridge.answer(kSceneBridge, "facebookPost3", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    deliver(2);
+    PersonalScene& shown = openChat();
+    const Rect drawn = shown.table()->cellAtIndex(0)->childByTag(PersonalScene::kPhotoTag)->worldBoundingBox();
+    tapAt(drawn.midX(), 960 - drawn.midY());
+    PhotoLayer* viewer = nullptr;
+    for (const auto& child : shown.children()) {
+        if (auto* layer = dynamic_cast<PhotoLayer*>(child.get()))
+            viewer = layer;
+    }
+    ASSERT_NE(viewer, nullptr);
+    tapAt(100, 960 - 40); // Share
+    LmDialog* dialog = nullptr;
+    for (const auto& child : viewer->children()) {
+        if (auto* d = dynamic_cast<LmDialog*>(child.get()))
+            dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    const Rect facebook = dialog->facebookArea();
+    const Vec2 at = dialog->convertToWorldSpace(Vec2(facebook.midX(), facebook.midY()));
+    tapAt(at.x, 960 - at.y);
+    stepSeconds(0.3f);
+    ASSERT_EQ(bridge.countOf("facebookPost3"), 1u);
+    EXPECT_EQ(std::get<std::string>(bridge.callsTo("facebookPost3")[0].args[0]), "The sign #Quietholm");
+    ASSERT_NE(shown.progressLayer(), nullptr) << "\"Please wait...\" while posting";
+    const size_t queued = KPIManager::sharedInstance().queuedCount();
+
+    Java_zavo_vynapp_lumora_ndkSelectDialog(100004, 1);
+    step(1);
+    EXPECT_EQ(shown.progressLayer(), nullptr);
+    for (const auto& child : viewer->children())
+        EXPECT_EQ(dynamic_cast<LmDialog*>(child.get()), nullptr) << "the share dialog closed";
+    EXPECT_EQ(viewer->parent(), &shown) << "the viewer stays";
+    EXPECT_EQ(KPIManager::sharedInstance().queuedCount(), queued + 1) << "the share is reported";
 }
 
 TEST_F(PersonalSceneTest, ANewMessageSlidesInAndActivatesTheBar)
