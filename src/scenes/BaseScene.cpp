@@ -137,7 +137,6 @@ bool BaseScene::init()
 
     setTouchEnabled(true);
     schedule(kDriverKey, [this](float) { noNotificationScheduler2(); }, kDriverInterval);
-    noNotificationScheduler2();
 
     effectRedScreen();
     DeviceAccess::cacheRewardVideo();
@@ -514,6 +513,15 @@ void BaseScene::removeLmDialog()
             return;
         }
     }
+}
+
+void BaseScene::onEnter()
+{
+    Layer::onEnter();
+    // The first run waits until this screen is the one on display: run while it is being built,
+    // it would refresh the screen being left, and a screen rebuilt for that one (never shown)
+    // would take the badges and report its page.
+    noNotificationScheduler2();
 }
 
 void BaseScene::onExitTransitionStarted()

@@ -139,6 +139,7 @@ public:
     int panelKind() const { return m_panelKind; }
     int chosenOption() const { return m_chosenOption; }
 
+    void onEnter() override;
     void onExitTransitionStarted() override;
     bool onTouchBegan(Touch& touch) override;
 

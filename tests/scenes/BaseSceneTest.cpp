@@ -61,6 +61,45 @@ TEST_F(BaseSceneTest, BadgesAppearChangeInPlaceAndDisappear)
     EXPECT_EQ(frame().childByTag(31), nullptr);
 }
 
+// A delivery that falls due as a tab is tapped is carried out for the screen tapped to, not for
+// the one being left: a hidden screen built for that one would take its badge (and, during the
+// tutorial, a rebuilt wall would report a page view the player never saw).
+TEST_F(BaseSceneTest, ADeliveryDueAtATabTapReachesTheScreenTappedTo)
+{
+    useOwnContent();
+    writeList({ "noah" });
+    writeScenario("noah", "", R"([{"idx":0,"message":"Hello there.","end":1},
+        {"idx":1,"wall":1,"message":"A post.","end":1}])");
+    LmSenario& story = startStory();
+    _tutorialProgress_ = kTutorialFinished;
+    show(FriendListScene::scene());
+    stepSeconds(1.5f);
+    // noah's story starts without him being a friend: his first message is a friend request.
+    story.startScenario("noah");
+    ASSERT_EQ(_pendingNum_, 0);
+    tapAt(64, 915); // the wall tab
+    step(2);
+    ASSERT_EQ(sceneTag(), WallScene::kTag);
+    EXPECT_TRUE(story.getAvatar("noah")->isFriend);
+    EXPECT_EQ(_pendingNum_, 1) << "the request waits for the friend list";
+    EXPECT_TRUE(hasBadge(32, 33, "1"));
+
+    // During the tutorial, on the wall, a post falls due as the chats tab opens.
+    _tutorialProgress_ = 8;
+    show(WallScene::scene());
+    stepSeconds(1.5f);
+    const size_t wallViews = bridge.countOf("sendShowPage");
+    ASSERT_EQ(_feedNum_, 0);
+    story.preParateNextScenario(*story.getAvatar("noah"), 1, 0);
+    tapAt(320, 915); // the chats tab
+    step(2);
+    ASSERT_EQ(sceneTag(), MessageListScene::kTag);
+    EXPECT_EQ(_feedNum_, 1) << "the new post waits for the wall";
+    EXPECT_TRUE(hasBadge(28, 29, "1"));
+    ASSERT_EQ(bridge.countOf("sendShowPage"), wallViews + 1);
+    EXPECT_EQ(std::get<std::string>(bridge.callsTo("sendShowPage").back().args[0]), "/message");
+}
+
 TEST_F(BaseSceneTest, TwoQuickTabTapsStartOneTransition)
 {
     startStory();
