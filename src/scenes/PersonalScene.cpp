@@ -441,8 +441,11 @@ bool PersonalScene::onTouchBegan(Touch& touch)
         return true;
     }
     if (m_panelOpen) {
-        // A panel is closed by building the chat anew; what was chosen or typed is dropped.
-        if (point.y > WIN_CENTER_Y + 12) {
+        // A panel is closed by building the chat anew; what was chosen or typed is dropped. The
+        // touch must be above the panel: the typed panel reaches above the middle of the screen.
+        Node* panel = childByTag(BaseTag::kChooser).get();
+        const float panelTop = panel ? panel->contentSize().height : 0;
+        if (point.y > std::max(WIN_CENTER_Y + 12, panelTop)) {
             rebuild();
             return true;
         }

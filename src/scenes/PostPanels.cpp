@@ -436,8 +436,10 @@ std::optional<bool> PostPanels::touchBegan(Vec2 point)
         m_closedByTouch = false;
         return std::nullopt;
     }
-    // The upper part of the screen closes the panel; the rest is the panel's.
-    if (point.y > WIN_CENTER_Y + kCloseAbove) {
+    // The upper part of the screen closes the panel; the rest is the panel's. A panel that
+    // reaches higher (the answer panel, with its text box near its top) keeps all of itself.
+    const float panelTop = m_panel ? m_panel->contentSize().height : 0;
+    if (point.y > std::max(WIN_CENTER_Y + kCloseAbove, panelTop)) {
         // Nor does the list take this touch as a tap on a row.
         m_closedByTouch = true;
         closePanel();

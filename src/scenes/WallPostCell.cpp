@@ -189,8 +189,10 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
     const bool ownIsOption = chosenOption(message, post) != nullptr;
     LmNewsFeed::LayoutScratch& areas = post.layoutScratch();
     size_t iconArea = 0;
-    auto addIconArea = [&](Rect rect, const std::string& target) {
-        if (iconArea >= kIconAreaCount)
+    // The last area is kept for the author's icon, added after the comments: a post with as many
+    // comments as areas would leave the author's icon without one.
+    auto addIconArea = [&](Rect rect, const std::string& target, bool author = false) {
+        if (iconArea >= (author ? kIconAreaCount : kIconAreaCount - 1))
             return;
         areas.rects[iconArea] = rect;
         areas.texts[iconArea] = target;
@@ -294,7 +296,8 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
         icon->scaleToSize(Size(kPostIcon, kPostIcon));
         cell.addChild(icon, 1, kIconTag);
     }
-    addIconArea(Rect(left + 18, u + 8, kCommentIcon, kCommentIcon), std::string(message.d_label().empty() ? std::string_view(avatar.scenario) : message.d_label()));
+    addIconArea(Rect(left + 18, u + 8, kCommentIcon, kCommentIcon),
+        std::string(message.d_label().empty() ? std::string_view(avatar.scenario) : message.d_label()), true);
 
     const float cardTop = u + 128;
     auto card = ColorLayer::create(kCardColor, Size(kCardWidth, cardTop));

@@ -140,9 +140,12 @@ TEST_F(ChatPanelsTest, ATapAboveThePanelClosesItByRebuildingTheChat)
     PersonalScene& shown = openChat();
     openPanel();
     typeAndReturn("lantern");
-    tapAt(20, 960 - 490); // on the panel, beside the box: nothing
-    step(2);
-    EXPECT_EQ(screen<PersonalScene>(), &shown);
+    // On the panel, beside the box and on the top of the box: nothing.
+    for (Vec2 at : { Vec2(20, 490), Vec2(200, 505), Vec2(200, 520) }) {
+        tapAt(at.x, 960 - at.y);
+        step(2);
+        ASSERT_EQ(screen<PersonalScene>(), &shown) << "closed by a touch at design y " << at.y;
+    }
     tapAt(320, 960 - 600);
     step(2);
     ASSERT_NE(screen<PersonalScene>(), &shown);

@@ -261,6 +261,26 @@ TEST_F(WallPanelsTest, UpperHalfTouchClosesThePanel)
     EXPECT_EQ(wall().openPanel(), nullptr);
 }
 
+// The answer panel reaches above the middle of the screen: a touch anywhere on it, the top of
+// the text box included, keeps it and what was typed; only a touch above it closes it.
+TEST_F(WallPanelsTest, TheAnswerPanelClosesOnlyAboveItself)
+{
+    LmSenario& story = storyWith(riddle());
+    deliver(story, { 0 });
+    show(WallScene::scene());
+    openAnswerPanel();
+    typeText("lantern");
+    pressReturn();
+    for (float y : { 505.0f, 520.0f }) {
+        tapAt(200, 960 - y);
+        step(2);
+        ASSERT_TRUE(wall().isPanelOpen()) << "closed by a touch at design y " << y;
+        EXPECT_EQ(wall().textBox()->text(), "lantern");
+    }
+    tapAt(200, 960 - 530);
+    EXPECT_FALSE(wall().isPanelOpen());
+}
+
 TEST_F(WallPanelsTest, APanelWhoseTagIsAFixedTagOfTheScreenStillComesAndGoesAlone)
 {
     // Four posts and the banner row under them: post 2 is row 3 (panel tag 49, the tutorial

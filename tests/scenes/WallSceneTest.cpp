@@ -296,6 +296,31 @@ TEST_F(WallSceneTest, PhotoOpensTheViewerAndIconsTheProfile)
     EXPECT_EQ(sceneTag(), 43) << "the profile slides in";
 }
 
+TEST_F(WallSceneTest, WithSixtyCommentsTheAuthorsIconStillLeadsToTheProfile)
+{
+    std::string crowd;
+    for (int i = 0; i < 60; ++i)
+        crowd += std::string(i ? "," : "") + R"(["Hilda Marsh","Comment )" + std::to_string(i) + R"(",0,0,1])";
+    LmSenario& story = storyWith(R"([{"idx":0,"wall":1,"wait":100000,"message":"Busy post","gaya":[)" + crowd + "]}]");
+    deliver(story, { 0 });
+    show(WallScene::scene());
+    ASSERT_EQ(postOf(0).visibleGayaCount, 60);
+    TableViewCell* cell = showRow(size_t(rowOf(0)));
+    ASSERT_NE(cell, nullptr);
+    // The author's icon is at the top of the card: the list is scrolled to show it.
+    TableView& t = table();
+    t.setContentOffset(Vec2(0, t.minContainerOffset().y));
+    Node* icon = cell->childByTag(WallPostCell::kIconTag).get();
+    ASSERT_NE(icon, nullptr);
+    const Rect box = icon->boundingBox();
+    const Vec2 world = cell->convertToWorldSpace(Vec2(box.midX(), box.midY()));
+    ASSERT_GT(world.y, 100);
+    ASSERT_LT(world.y, 830);
+    tapAt(world.x, 960 - world.y);
+    EXPECT_EQ(_personalId_, "mira");
+    EXPECT_EQ(sceneTag(), 43) << "the profile slides in";
+}
+
 TEST_F(WallSceneTest, TutorialCoversTheTabsAndMovesStepFiveOn)
 {
     LmSenario& story = storyWith(plainPosts(2));
