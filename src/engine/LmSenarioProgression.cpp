@@ -123,7 +123,7 @@ bool LmSenario::preParateNextScenario(LmAvatar& avatar, int32_t idx, int32_t del
     std::string sender;
     if (!message->message.empty() || !message->photo.empty())
         sender = message->d_name().empty() ? avatar.name : message->d_name().str();
-    DeviceAccess::notification(avatar.scenario, sender, delay, avatar.cidx);
+    DeviceAccess::notification(avatar.scenario, sender, delay, avatar.cidx, message->wall);
     return true;
 }
 
