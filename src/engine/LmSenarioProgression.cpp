@@ -430,6 +430,23 @@ bool LmSenario::checkDisableScenario(std::string_view id) const
     return id == "Tutorial" && checkLabelFlag(FLAG_ID_DISABLE_SCENARIO);
 }
 
+int LmSenario::openableUnreadMessages() const
+{
+    int hidden = 0;
+    for (const RefPtr<LmAvatar>& avatar : m_avatarList) {
+        if (!checkDisableScenario(avatar->scenario))
+            continue;
+        // Counted as _msgNum_ counts them: unread, and not silent (an entry whose message is
+        // gone from the scenario counts too).
+        for (const RefPtr<LmNewsFeed>& entry : avatar->newsfeed) {
+            const LmMessage* message = avatar->getMessage(entry->idx);
+            if (!entry->isRead && (!message || message->labelno() != FLAG_ID_WITHOUT_NOTICE))
+                ++hidden;
+        }
+    }
+    return std::max(0, _msgNum_ - hidden);
+}
+
 void LmSenario::addFriend(std::string_view id)
 {
     RefPtr<LmAvatar> avatar = getAvatar(id);

@@ -80,7 +80,7 @@ int badgeCount(int index)
     switch (index) {
     case 0: return _feedNum_;
     case 1: return _pendingNum_;
-    case 2: return _msgNum_;
+    case 2: return LmSenario::hasInstance() ? LmSenario::getInstance()->openableUnreadMessages() : _msgNum_;
     default: return _notificationNum_;
     }
 }

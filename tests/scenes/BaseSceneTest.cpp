@@ -100,6 +100,38 @@ TEST_F(BaseSceneTest, ADeliveryDueAtATabTapReachesTheScreenTappedTo)
     EXPECT_EQ(std::get<std::string>(bridge.callsTo("sendShowPage").back().args[0]), "/message");
 }
 
+// Pip's last messages arrive unread and the last one takes Pip off the lists (flag 120): no row
+// leads to them, so the Chats badge does not count them, now or after a restart.
+TEST_F(BaseSceneTest, TheChatsBadgeCountsOnlyChatsThePlayerCanOpen)
+{
+    useOwnContent();
+    writeList({ "Tutorial", "mira" });
+    writeScenario("Tutorial", R"("fg":[113])", R"([{"idx":0,"message":"Well done.","wait":5},
+        {"idx":1,"labelno":120,"message":"Bye for now!","end":1}])");
+    writeScenario("mira", R"("fg":[113])", R"([{"idx":0,"message":"Hi there.","end":1}])");
+    for (bool restarted : { false, true }) {
+        SCOPED_TRACE(restarted ? "after a restart" : "as they arrive");
+        LmSenario& story = startStory();
+        _tutorialProgress_ = kTutorialFinished;
+        if (!restarted) {
+            story.checkOpenScenario();
+            for (int i = 0; i < 10; ++i) {
+                clock.advance(1);
+                story.checkAndAdvancedScenario();
+            }
+            ASSERT_TRUE(story.checkLabelFlag(120));
+            ASSERT_EQ(story.getAvatar("Tutorial")->newsfeed.size(), 2u);
+        }
+        show(WallScene::scene());
+        EXPECT_TRUE(hasBadge(30, 31, "1")) << "only mira's message";
+        show(MessageListScene::scene());
+        ASSERT_EQ(screen<MessageListScene>()->rows().size(), 1u);
+        story.save();
+        LmSenario::deleteInstance();
+        resetStoryState();
+    }
+}
+
 TEST_F(BaseSceneTest, TwoQuickTabTapsStartOneTransition)
 {
     startStory();
