@@ -87,6 +87,18 @@ int badgeCount(int index)
 
 constexpr Rect kDisabledArea { -1, -1, 0, 0 };
 
+// Past two digits the number no longer fits the disc: "99+", drawn smaller.
+std::string badgeText(int count)
+{
+    return count > 99 ? std::string("99+") : std::to_string(count);
+}
+
+void setBadgeNumber(Label& number, int count)
+{
+    number.setString(badgeText(count));
+    number.setScale(count > 99 ? 0.72f : 1.0f);
+}
+
 } // namespace
 
 BaseScene::BaseScene() = default;
@@ -151,7 +163,7 @@ void BaseScene::reloadTableView()
         int count = badgeCount(i);
         if (count > 0) {
             if (auto number = childByTagAs<Label>(kBadges[i].numberTag))
-                number->setString(std::to_string(count));
+                setBadgeNumber(*number, count);
             else
                 addBadge(i);
         } else {
@@ -194,7 +206,8 @@ void BaseScene::addBadge(int index)
     const BadgeLayout& layout = kBadges[index];
     if (auto disc = cutoutSprite("badge_disc", { 0, 0 }, { cx + layout.discDx, 30 }))
         addChild(disc, kBadgeDiscZ, layout.discTag);
-    auto number = Label::create(std::to_string(badgeCount(index)), "Courier New", kBadgeFontSize);
+    auto number = Label::create(badgeText(badgeCount(index)), "Courier New", kBadgeFontSize);
+    setBadgeNumber(*number, badgeCount(index));
     number->setColor(Color3B::white());
     number->setPosition(cx + layout.numberDx, 54);
     addChild(number, kBadgeNumberZ, layout.numberTag);

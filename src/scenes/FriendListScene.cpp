@@ -169,7 +169,8 @@ void FriendListScene::onShareUnlockButton(const std::string& aid)
 {
     auto dialog = LmDialog::create();
     dialog->setShareUnlock(aid);
-    addChild(dialog, 3);
+    // Above the tab badges, so its veil dims them with the rest of the screen.
+    addChild(dialog, kShareDialogZ);
 }
 
 void FriendListScene::onAlertSelected(int tag, int button)

@@ -55,6 +55,19 @@ TEST_F(BaseSceneTest, BadgesAppearChangeInPlaceAndDisappear)
     EXPECT_EQ(frame().childByTag(30).get(), disc) << "a changed count keeps its badge";
     EXPECT_TRUE(hasBadge(28, 29, "1"));
 
+    // Past two digits: "99+", inside its disc.
+    for (int count : { 100, 12345 }) {
+        _msgNum_ = count;
+        frame().reloadTableView();
+        EXPECT_TRUE(hasBadge(30, 31, "99+")) << count;
+    }
+    show(FriendListScene::scene());
+    const Rect discBox = frame().childByTag(30)->boundingBox();
+    const Rect numberBox = frame().childByTag(31)->boundingBox();
+    EXPECT_TRUE(hasBadge(30, 31, "99+"));
+    EXPECT_GE(numberBox.minX(), discBox.minX());
+    EXPECT_LE(numberBox.maxX(), discBox.maxX());
+
     _msgNum_ = 0;
     frame().reloadTableView();
     EXPECT_EQ(frame().childByTag(30), nullptr);

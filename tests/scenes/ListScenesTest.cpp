@@ -211,10 +211,14 @@ TEST_F(ListScenesTest, ShareUnlockFromTheBannerToTheOpenedStory)
     tapRow(table, 0); // outside the icons: closes, and the row under it takes nothing
     EXPECT_EQ(childOf<LmDialog>(*friends), nullptr);
 
+    _msgNum_ = 2;
+    friends->reloadTableView();
     tapRow(table, 0);
     LmDialog* dialog = childOf<LmDialog>(*friends);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(LmDialog::isShareUnlockRequest());
+    ASSERT_NE(friends->childByTag(30), nullptr);
+    EXPECT_GT(dialog->localZOrder(), friends->childByTag(31)->localZOrder()) << "the veil dims the badges too";
     Rect facebook = dialog->facebookArea();
     tapAt(facebook.midX(), 960 - facebook.midY());
     stepSeconds(0.3f);
