@@ -92,6 +92,9 @@ public:
     const PostPanels& panels() const { return m_panels; }
 
 private:
+    // Posts whose crowd comments were released since they were measured are measured again and
+    // the list redrawn in place (the profile has no pull to do it).
+    void showReleasedComments();
     ProfileScene() = default;
 
     void addFixedLayout();
