@@ -63,6 +63,61 @@ TEST_F(PersonalSceneTest, OpensOnTheNewestTwentyAndLoadsOlderOnesInPlace)
 }
 
 
+// Past forty entries each pull loads twenty more, then what is left.
+TEST_F(PersonalSceneTest, OlderEntriesLoadTwentyAtATime)
+{
+    writeMira("[" + fillers(0, 44) + R"({"idx":44,"message":"The last note.","end":1}])");
+    deliver(60);
+    ASSERT_EQ(mira().newsfeed.size(), 45u);
+    openChat();
+    for (int expected : { 25, 5, 0 }) {
+        SCOPED_TRACE(expected);
+        ASSERT_EQ(_personal_list_first_index_, expected);
+        EXPECT_EQ(chat().cellParams().size(), size_t(45 - expected));
+        EXPECT_EQ(chat().cellParams().front()->index, expected);
+        if (expected == 0)
+            break;
+        TableView& table = *chat().table();
+        table.setContentOffset(table.minContainerOffset());
+        step(1);
+        drag(Vec2(320, 300), Vec2(320, 300 + 8 + 150), 20, false);
+        Director::instance().touchEnded(atScreen(320, 458));
+        stepSeconds(0.5f);
+    }
+}
+
+// A new message refreshes the open chat on the newest twenty; the pull still needs a pull, even
+// after a tall message made the list longer (the title's scroll to the top loads nothing).
+TEST_F(PersonalSceneTest, ANewMessageKeepsTheNewestTwentyAndThePullWhereItBelongs)
+{
+    std::string tall = "A long one:";
+    for (int i = 0; i < 12; ++i)
+        tall += "\\nline " + std::to_string(i) + " of the long note";
+    writeMira("[" + fillers(0, 24) + R"({"idx":24,"message":"The last note.","wait":20},{"idx":25,"message":")" + tall
+        + R"(","end":1}])");
+    deliver(40);
+    ASSERT_EQ(mira().newsfeed.size(), 25u);
+    PersonalScene& shown = openChat();
+    ASSERT_EQ(_personal_list_first_index_, 5);
+
+    stepSeconds(25);
+    ASSERT_EQ(mira().newsfeed.size(), 26u);
+    ASSERT_EQ(screen<PersonalScene>(), &shown) << "refreshed in place";
+    EXPECT_EQ(_personal_list_first_index_, 6);
+    ASSERT_EQ(shown.cellParams().size(), 20u);
+    EXPECT_EQ(shown.cellParams().front()->index, 6);
+    EXPECT_EQ(shown.cellParams().back()->index, 25);
+    stepSeconds(0.5f);
+
+    for (int tap = 0; tap < 2; ++tap) {
+        tapAt(320, 960 - 885); // the title
+        stepSeconds(0.5f);
+    }
+    EXPECT_FALSE(shown.isBusy()) << "a scroll to the top is no pull";
+    EXPECT_EQ(screen<PersonalScene>(), &shown);
+    EXPECT_EQ(_personal_list_first_index_, 6);
+}
+
 TEST_F(PersonalSceneTest, FewerThanTwentyOneEntriesShowFromTheFirstAndNeverLoad)
 {
     writeMira("[" + fillers(0, 11) + R"({"idx":11,"message":"Done.","end":1}])");
