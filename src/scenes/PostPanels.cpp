@@ -218,6 +218,39 @@ void PostPanels::pushBtnComment(int row)
         openOptionPanel(*message);
     else
         openAnswerPanel(*message);
+    keepPostInView(*post, message->hasSelect() ? kOptionPanelHeight : kAnswerPanelHeight);
+}
+
+void PostPanels::keepPostInView(LmNewsFeed& post, float panelHeight)
+{
+    TableView* table = m_host.panelTable();
+    const Rect button = post.layoutScratch().buttons[0];
+    if (!table || m_currentRow < 0 || static_cast<size_t>(m_currentRow) >= table->numberOfCells() || button.isEmpty())
+        return;
+    // The comment button is under the question and the photo: above the panel, they are too.
+    const Rect row = table->cellRect(static_cast<size_t>(m_currentRow));
+    const float buttonTop = table->container()->convertToWorldSpace(Vec2(0, row.minY() + button.maxY())).y;
+    float lift = panelHeight - buttonTop;
+    if (lift <= 0)
+        return;
+    Vec2 offset = table->contentOffset();
+    const float scrolled = std::clamp(offset.y + lift, offset.y, std::max(offset.y, table->maxContainerOffset().y)) - offset.y;
+    offset.y += scrolled;
+    table->setContentOffset(offset);
+    lift -= scrolled;
+    if (lift > 0) {
+        m_listRaisedBy = lift;
+        table->setPosition(table->position() + Vec2(0, lift));
+    }
+}
+
+void PostPanels::lowerList()
+{
+    if (m_listRaisedBy == 0)
+        return;
+    if (TableView* table = m_host.panelTable())
+        table->setPosition(table->position() - Vec2(0, m_listRaisedBy));
+    m_listRaisedBy = 0;
 }
 
 void PostPanels::openOptionPanel(const LmMessage& message)
@@ -421,6 +454,7 @@ void PostPanels::closePanel()
     m_panel = nullptr;
     m_chosenLabel = nullptr;
     dropTextBox();
+    lowerList();
     // The answer panel switched the list's touches off; a keyboard closed without Return
     // would leave the list frozen until the screen is built anew.
     if (TableView* table = m_host.panelTable())
