@@ -26,7 +26,8 @@ public:
     using Launch = std::function<void(const std::string& scenario)>;
 
     static constexpr float kCheckInterval = 0.5f;
-    static constexpr int kOverlayZ = 30;
+    // Under the veils of a rewarded video (20) and of the host's dialogs (40).
+    static constexpr int kOverlayZ = 15;
     // What the texts of wall posts hold (the others are messages).
     static constexpr const char* kPostMark = "new post on the wall";
 

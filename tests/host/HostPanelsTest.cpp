@@ -211,6 +211,18 @@ TEST_F(HostTest, ABurstShowsAsOneBannerThatSaysWhatCameAndAResetTakesItAway)
     seconds(6);
     EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
     EXPECT_EQ(launched.size(), 1u);
+
+    // Under the veils of a playing video and of the host's dialogs.
+    DeviceAccess::showRewardVideo("TalkVideo");
+    DeviceAccess::showDialogOK("Saved", 2);
+    DeviceAccess::notification("mara", "Mara", 0, 3);
+    seconds(1);
+    ASSERT_TRUE(DesktopHost::instance()->video());
+    ASSERT_TRUE(DesktopHost::instance()->notifications().banner());
+    ASSERT_TRUE(DesktopHost::instance()->dialogs().current());
+    EXPECT_LT(DesktopHost::instance()->notifications().banner()->localZOrder(), DesktopHost::instance()->video()->localZOrder());
+    EXPECT_LT(DesktopHost::instance()->notifications().banner()->localZOrder(),
+        DesktopHost::instance()->dialogs().current()->localZOrder());
 }
 
 TEST_F(HostTest, ANotificationDueWhileTheGameWasClosedIsDeliveredAtLaunch)
