@@ -24,6 +24,7 @@
 #include "scenes/BaseScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "scenes/WallPostCell.h"
 
 #include <algorithm>
 #include <utility>
@@ -218,19 +219,20 @@ void PostPanels::pushBtnComment(int row)
         openOptionPanel(*message);
     else
         openAnswerPanel(*message);
-    keepPostInView(*post, message->hasSelect() ? kOptionPanelHeight : kAnswerPanelHeight);
+    keepPostInView(*post, *message, message->hasSelect() ? kOptionPanelHeight : kAnswerPanelHeight);
 }
 
-void PostPanels::keepPostInView(LmNewsFeed& post, float panelHeight)
+void PostPanels::keepPostInView(LmNewsFeed& post, const LmMessage& message, float panelHeight)
 {
     TableView* table = m_host.panelTable();
     const Rect button = post.layoutScratch().buttons[0];
     if (!table || m_currentRow < 0 || static_cast<size_t>(m_currentRow) >= table->numberOfCells() || button.isEmpty())
         return;
-    // The comment button is under the question and the photo: above the panel, they are too.
+    // The question's text, no more: a photo under it may stay under the panel.
     const Rect row = table->cellRect(static_cast<size_t>(m_currentRow));
-    const float buttonTop = table->container()->convertToWorldSpace(Vec2(0, row.minY() + button.maxY())).y;
-    float lift = panelHeight - buttonTop;
+    const float textBottom = row.minY() + WallPostCell::questionBottom(message, button);
+    const float questionBottom = table->container()->convertToWorldSpace(Vec2(0, textBottom)).y;
+    float lift = panelHeight - questionBottom;
     if (lift <= 0)
         return;
     Vec2 offset = table->contentOffset();

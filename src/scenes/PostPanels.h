@@ -115,7 +115,7 @@ private:
     void openAnswerPanel(const LmMessage& message);
     // Lifts the post of the open panel above it: the list scrolls, and where it cannot scroll
     // far enough (the last post) the list itself rises until the panel closes.
-    void keepPostInView(LmNewsFeed& post, float panelHeight);
+    void keepPostInView(LmNewsFeed& post, const LmMessage& message, float panelHeight);
     void lowerList();
     RefPtr<Layer> slideInPanel(float height, RefPtr<Node>* bar);
     RefPtr<MenuItem> sendButton(MenuItem::Callback callback);

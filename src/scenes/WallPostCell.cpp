@@ -312,6 +312,17 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
     return cardTop;
 }
 
+float WallPostCell::questionBottom(const LmMessage& message, Rect commentButton)
+{
+    // As draw() lays the card out: the button's area starts 38 above the comments, the photo
+    // 122 above them, the text 4 above the photo's reserved height and its margin of 16.
+    const float comments = commentButton.minY() - 38;
+    float d = comments + 122;
+    if (!message.photo.empty())
+        d += static_cast<float>(getPhotoHeightSize(message.photo)) + 16;
+    return d + 4;
+}
+
 std::string WallPostCell::ageText(int32_t postTime, int32_t now)
 {
     long long seconds = static_cast<long long>(now) - postTime;
