@@ -293,6 +293,8 @@ TEST_F(PersonalSceneTest, APhotoSharedFromTheChatFinishes)
             dialog = d;
     }
     ASSERT_NE(dialog, nullptr);
+    for (const auto& child : viewer->children())
+        EXPECT_TRUE(child.get() == dialog || child->localZOrder() < dialog->localZOrder()) << "its veil dims the whole viewer";
     const Rect facebook = dialog->facebookArea();
     const Vec2 at = dialog->convertToWorldSpace(Vec2(facebook.midX(), facebook.midY()));
     tapAt(at.x, 960 - at.y);
