@@ -182,17 +182,19 @@ void DeviceAccess::resetNotifications()
         call("resetNotification", kOneInt, { int32_t(index) });
 }
 
-std::string DeviceAccess::notificationText(std::string_view sender)
+std::string DeviceAccess::notificationText(std::string_view sender, bool wallPost)
 {
+    if (wallPost)
+        return sender.empty() ? std::string("There is a new post on the wall") : text(sender) + " has a new post on the wall!";
     if (sender.empty())
         return "You've got a message";
     return text(sender) + " has sent you a new Message!";
 }
 
-void DeviceAccess::notification(std::string_view scenario, std::string_view sender, int delay, int index)
+void DeviceAccess::notification(std::string_view scenario, std::string_view sender, int delay, int index, bool wallPost)
 {
     call("showLocalNotification", "(Ljava/lang/String;ILjava/lang/String;I)V",
-        { notificationText(sender), int32_t(delay), text(scenario), int32_t(index) });
+        { notificationText(sender, wallPost), int32_t(delay), text(scenario), int32_t(index) });
 }
 
 std::optional<std::string> DeviceAccess::downloadWritablePath()

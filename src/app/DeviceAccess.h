@@ -44,8 +44,10 @@ public:
     // Cancels every scheduled notification, then each character's by its cidx (engine key order).
     static void resetNotifications();
     // Schedules "<sender> has sent you a new Message!" (or "You've got a message") after delay seconds.
-    static void notification(std::string_view scenario, std::string_view sender, int delay, int index);
-    static std::string notificationText(std::string_view sender);
+    // A wall post says so: "<sender> has a new post on the wall!" (or "There is a new post on the
+    // wall"), so a banner never calls a post a message.
+    static void notification(std::string_view scenario, std::string_view sender, int delay, int index, bool wallPost = false);
+    static std::string notificationText(std::string_view sender, bool wallPost = false);
     // Where resetNotifications finds the characters; an empty source means the scenario engine.
     static void setCharacterIndexSource(CharacterIndexSource source);
     // The "cidx" of every character the scenario engine holds, in its key order (builds the engine).

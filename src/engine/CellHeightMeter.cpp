@@ -118,6 +118,16 @@ HeightRecipe CellHeightMeter::cellHeightRecipe(const LmMessage& message, LmNewsF
     return wallRecipe(message, entry, name);
 }
 
+int CellHeightMeter::visibleCrowdComments(const LmMessage& message, const LmNewsFeed& entry, int32_t now)
+{
+    const ContentList<LmMessageGaya> comments = message.gaya();
+    const size_t considered = std::min(comments.size(), kCommentsConsidered);
+    int visible = 0;
+    for (size_t i = 0; i < considered; ++i)
+        visible += GayaVisibility::isVisible(comments[i], entry, now) ? 1 : 0;
+    return visible;
+}
+
 HeightRecipe CellHeightMeter::privateRecipe(const LmMessage& message, const LmNewsFeed& entry, PlayerName& name)
 {
     const bool replied = entry.selectIndex >= 0 || !entry.inputs().empty();

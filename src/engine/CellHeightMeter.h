@@ -3,6 +3,7 @@
 #include "engine/HeightRecipe.h"
 #include "platform/stage/Geometry.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ public:
     // The same height as a recipe whose text layouts run on first use; the comment count and
     // everything else that depends on this moment is decided now.
     static HeightRecipe cellHeightRecipe(const LmMessage& message, LmNewsFeed& entry);
+    // How many of a wall post's crowd comments a measurement at now would hold (those the
+    // height considers and that are released by now); differs from the entry's
+    // visibleGayaCount once more have been released since it was measured.
+    static int visibleCrowdComments(const LmMessage& message, const LmNewsFeed& entry, int32_t now);
     // Cell size of a private entry restored from a save: the simpler rule, without replacements.
     static Size restoredPrivateCellSize(const LmMessage& message, const LmNewsFeed& entry);
     // Its height as a recipe; the width is always 640.

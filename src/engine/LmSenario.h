@@ -84,6 +84,9 @@ public:
     void checkOpenScenario();
     // id is "Tutorial" and flag 120 is set.
     bool checkDisableScenario(std::string_view id) const;
+    // The unread chat entries the player can still open: _msgNum_ without those of characters
+    // taken off the lists (checkDisableScenario), which no row leads to.
+    int openableUnreadMessages() const;
     void addFriend(std::string_view id);
     void becomeFriend(size_t index);
     void reciveFriend(LmAvatar& avatar);

@@ -123,7 +123,7 @@ bool LmSenario::preParateNextScenario(LmAvatar& avatar, int32_t idx, int32_t del
     std::string sender;
     if (!message->message.empty() || !message->photo.empty())
         sender = message->d_name().empty() ? avatar.name : message->d_name().str();
-    DeviceAccess::notification(avatar.scenario, sender, delay, avatar.cidx);
+    DeviceAccess::notification(avatar.scenario, sender, delay, avatar.cidx, message->wall);
     return true;
 }
 
@@ -428,6 +428,23 @@ void LmSenario::checkOpenScenario()
 bool LmSenario::checkDisableScenario(std::string_view id) const
 {
     return id == "Tutorial" && checkLabelFlag(FLAG_ID_DISABLE_SCENARIO);
+}
+
+int LmSenario::openableUnreadMessages() const
+{
+    int hidden = 0;
+    for (const RefPtr<LmAvatar>& avatar : m_avatarList) {
+        if (!checkDisableScenario(avatar->scenario))
+            continue;
+        // Counted as _msgNum_ counts them: unread, and not silent (an entry whose message is
+        // gone from the scenario counts too).
+        for (const RefPtr<LmNewsFeed>& entry : avatar->newsfeed) {
+            const LmMessage* message = avatar->getMessage(entry->idx);
+            if (!entry->isRead && (!message || message->labelno() != FLAG_ID_WITHOUT_NOTICE))
+                ++hidden;
+        }
+    }
+    return std::max(0, _msgNum_ - hidden);
 }
 
 void LmSenario::addFriend(std::string_view id)

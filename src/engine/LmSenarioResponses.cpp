@@ -107,6 +107,9 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
     const LmMessage* following = nullptr;
     if (message->checkSuccess(text)) {
         entry.isCorrect = true;
+        // Measured again now that the answer is known to be right: the confirming crowd comment
+        // (and no longer the one for another wrong try) takes its place in the height.
+        entry.setPendingHeight(CellHeightMeter::cellHeightRecipe(*message, entry));
         following = message->dilabel().empty()
             ? avatar->getMessage(nextById(*message))
             : jumpTarget(*avatar, *message, -1, "dilabel", message->dilabel(), "the next message follows instead");

@@ -5,6 +5,7 @@
 #include "engine/ScreenRouter.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qh {
 
@@ -178,16 +179,22 @@ void LmSenario::updateScenario()
     } else if (request.requestHint) {
         reply([&] { updateHintFeed(index); }, [&] { updateHintPersonal(aid); }, [&] { updateHintProfile(index); });
     } else if (request.requestAll && *tag == ScreenRouter::TagPersonal) {
+        // The open chat's character can also be advanced by another character's delivery (a
+        // nested check through "chkids"), so its channel is compared before and after the loop.
+        RefPtr<LmAvatar> open = getAvatar(_personalId_);
+        auto channel = [&] {
+            return open ? std::array<int32_t, 6> { open->lastwallid, open->nextwallid, open->nextwalltime, open->lastmsgid,
+                              open->nextmsgid, open->nextposttime }
+                        : std::array<int32_t, 6> {};
+        };
+        const std::array<int32_t, 6> openBefore = channel();
         bool anyChanged = false;
-        bool chatChanged = false;
         for (size_t i = 0; i < m_avatarList.size(); ++i) {
             RefPtr<LmAvatar> avatar = m_avatarList[i];
-            if (!isStarted(*avatar) || !checkAndAdvancedScenario(avatar->scenario))
-                continue;
-            anyChanged = true;
-            if (avatar->scenario == _personalId_)
-                chatChanged = true;
+            if (isStarted(*avatar) && checkAndAdvancedScenario(avatar->scenario))
+                anyChanged = true;
         }
+        const bool chatChanged = channel() != openBefore;
         if (anyChanged && !chatChanged)
             router->reloadTableView(std::string_view("NONE_TARGET_AID"));
         else if (chatChanged)

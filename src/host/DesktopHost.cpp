@@ -87,6 +87,12 @@ DesktopHost::DesktopHost(const HostOptions& options)
     m_device = std::make_unique<HostDevice>(writable);
     m_launcher = std::make_unique<UrlLauncher>(m_options.urlOpener);
     m_dialogs = std::make_unique<DialogQueue>();
+    // Without a browser the player is told in the game, not in the terminal.
+    m_launcher->setFailureHandler([this](const std::string& url) {
+        m_log->line("could not open %s", url.c_str());
+        m_dialogs->show(HostDialog::createOk("No web browser could open this address:\n\n" + url,
+            [](int button) { hostentry::selectDialog(SocialSimulator::kHostNoticeTag, button); }));
+    });
     m_notifications = std::make_unique<HostNotifications>(writable + NotificationSchedule::kFileName,
         static_cast<float>(m_options.bannerSeconds), [](const std::string& scenario) { hostentry::notificationLaunch(scenario); });
 

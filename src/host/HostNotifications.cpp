@@ -47,27 +47,61 @@ void HostNotifications::deliverLaunchNotifications()
         m_launch(due.scenario);
 }
 
+void HostNotifications::cancelAll()
+{
+    m_schedule.cancelAll();
+    if (m_banner)
+        m_banner->dismiss();
+    m_banner = nullptr;
+    m_shown.clear();
+}
+
 void HostNotifications::check()
 {
     // Until the launch has taken what fell due while the game was closed, nothing shows.
     if (!m_launched)
         return;
-    for (ScheduledNotification& due : m_schedule.takeDue(Clock::current().now()))
-        m_waiting.push_back(std::move(due));
-    if (!m_banner)
-        showNextBanner();
+    std::vector<ScheduledNotification> due = m_schedule.takeDue(Clock::current().now());
+    if (due.empty())
+        return;
+    for (ScheduledNotification& next : due)
+        m_shown.push_back(std::move(next));
+    if (m_banner)
+        m_banner->setText(bannerText(m_shown));
+    else
+        showBanner();
 }
 
-void HostNotifications::showNextBanner()
+std::string HostNotifications::bannerText(const std::vector<ScheduledNotification>& shown)
 {
-    m_banner = nullptr;
-    if (m_waiting.empty())
+    if (shown.size() == 1)
+        return shown.front().text;
+    size_t posts = 0;
+    for (const ScheduledNotification& one : shown)
+        posts += one.text.find(kPostMark) != std::string::npos;
+    const size_t messages = shown.size() - posts;
+    auto counted = [](size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    if (posts == 0)
+        return counted(messages, "new message", "new messages");
+    if (messages == 0)
+        return counted(posts, "new post", "new posts");
+    return counted(messages, "new message", "new messages") + " and " + counted(posts, "new post", "new posts");
+}
+
+void HostNotifications::showBanner()
+{
+    if (m_shown.empty())
         return;
-    ScheduledNotification next = std::move(m_waiting.front());
-    m_waiting.pop_front();
-    std::string scenario = next.scenario;
     m_banner = NotificationBanner::create(
-        next.text, m_bannerSeconds, [this, scenario] { m_launch(scenario); }, [this] { showNextBanner(); });
+        bannerText(m_shown), m_bannerSeconds,
+        [this] {
+            if (!m_shown.empty())
+                m_launch(m_shown.back().scenario);
+        },
+        [this] {
+            m_banner = nullptr;
+            m_shown.clear();
+        });
     Director::instance().overlay().addChild(m_banner, kOverlayZ);
 }
 

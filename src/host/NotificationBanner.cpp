@@ -39,10 +39,17 @@ NotificationBanner::NotificationBanner(std::string text, float seconds, std::fun
     auto title = hostui::makeText(Rect(24, 70, 560, 34), "Quietholm", 22, Color3B { 236, 134, 80 });
     title->setHorizontalAlignment(TextAlignment::Left);
     addChild(title);
-    auto body = hostui::makeText(Rect(24, 8, 560, 62), m_text, 26, hostui::kWhite);
-    body->setHorizontalAlignment(TextAlignment::Left);
-    addChild(body);
+    m_body = hostui::makeText(Rect(24, 8, 560, 62), m_text, 26, hostui::kWhite);
+    m_body->setHorizontalAlignment(TextAlignment::Left);
+    addChild(m_body);
     scheduleOnce("close", [this](float) { close(); }, seconds);
+}
+
+void NotificationBanner::setText(std::string text)
+{
+    m_text = std::move(text);
+    if (m_body)
+        m_body->setString(m_text);
 }
 
 bool NotificationBanner::onTouchBegan(Touch& touch)

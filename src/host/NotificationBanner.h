@@ -8,6 +8,7 @@
 namespace qh {
 
 class ColorLayer;
+class Label;
 
 // A local notification that fell due while the game runs, shown at the top of the window like
 // a phone's banner. Not modal: touches outside it reach the game.
@@ -26,6 +27,10 @@ public:
     static Rect area();
 
     const std::string& text() const { return m_text; }
+    // What the banner stands for changed (more fell due while it showed); its time stays.
+    void setText(std::string text);
+    // Goes at once, as if it had timed out.
+    void dismiss() { close(); }
 
     bool onTouchBegan(Touch& touch) override;
     void onTouchEnded(Touch& touch) override;
@@ -35,6 +40,7 @@ private:
     void close();
 
     std::string m_text;
+    RefPtr<Label> m_body;
     std::function<void()> m_tapped;
     std::function<void()> m_closed;
     bool m_done = false;

@@ -70,8 +70,10 @@ void SocialSimulator::tweet(const std::string& token, const std::string& secret,
 {
     if (token.empty() || secret.empty()) {
         m_log.line("twitter share refused: not signed in");
+        // Nothing was posted, so the share has not ended: the answer only takes the screen's
+        // waiting overlay away, and the share dialog stays for another choice.
         m_dialogs.show(HostDialog::createOk("Twitter is not connected on this desktop; nothing was posted.",
-            [](int button) { hostentry::selectDialog(kTwitterShareEndTag, button); }));
+            [](int button) { hostentry::selectDialog(kShareRefusedTag, button); }));
         return;
     }
     m_log.line("twitter share: \"%s\"%s%s", message.c_str(), image.empty() ? "" : " with ", image.c_str());

@@ -16,7 +16,8 @@ class HostLog;
 //
 // - A share shows what was posted in a one-button dialog; its OK ends the share: tag 100004
 //   after Facebook, 100005 after Twitter (the screens treat both alike). Twitter without a
-//   token and secret posts nothing and ends the share the same way.
+//   token and secret posts nothing, says so, and answers kShareRefusedTag: a failure is not
+//   reported as a share.
 // - facebookLogin answers ndkFacebookLoginSuccess(user id), or with FacebookAnswer::
 //   NameAndPicture ndkFacebookLoginSuccess2(name, graph endpoint + id + "/picture").
 // - onTwitterButton with one desktop account answers ndkTwitterLoginSuccess(user, icon address,
@@ -33,6 +34,7 @@ public:
     static constexpr int kAccountChoiceTag = 16;
     // The answer to a host notice that belongs to no screen (any screen just hides its overlay).
     static constexpr int kHostNoticeTag = 100100;
+    static constexpr int kShareRefusedTag = kHostNoticeTag;
 
     SocialSimulator(HostLog& log, DialogQueue& dialogs, std::vector<HostTwitterAccount> twitter, HostFacebookAccount facebook,
         HostOptions::FacebookAnswer facebookAnswer);

@@ -23,6 +23,7 @@
 #include "scenes/MessageListScene.h"
 #include "scenes/NewsScene.h"
 #include "scenes/PersonalScene.h"
+#include "scenes/PhotoLayer.h"
 #include "scenes/ProfileScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
@@ -81,12 +82,24 @@ int badgeCount(int index)
     switch (index) {
     case 0: return _feedNum_;
     case 1: return _pendingNum_;
-    case 2: return _msgNum_;
+    case 2: return LmSenario::hasInstance() ? LmSenario::getInstance()->openableUnreadMessages() : _msgNum_;
     default: return _notificationNum_;
     }
 }
 
 constexpr Rect kDisabledArea { -1, -1, 0, 0 };
+
+// Past two digits the number no longer fits the disc: "99+", drawn smaller.
+std::string badgeText(int count)
+{
+    return count > 99 ? std::string("99+") : std::to_string(count);
+}
+
+void setBadgeNumber(Label& number, int count)
+{
+    number.setString(badgeText(count));
+    number.setScale(count > 99 ? 0.72f : 1.0f);
+}
 
 } // namespace
 
@@ -143,7 +156,6 @@ bool BaseScene::init()
 
     setTouchEnabled(true);
     schedule(kDriverKey, [this](float) { noNotificationScheduler2(); }, kDriverInterval);
-    noNotificationScheduler2();
 
     effectRedScreen();
     DeviceAccess::cacheRewardVideo();
@@ -158,7 +170,7 @@ void BaseScene::reloadTableView()
         int count = badgeCount(i);
         if (count > 0) {
             if (auto number = childByTagAs<Label>(kBadges[i].numberTag))
-                number->setString(std::to_string(count));
+                setBadgeNumber(*number, count);
             else
                 addBadge(i);
         } else {
@@ -167,9 +179,23 @@ void BaseScene::reloadTableView()
     }
 }
 
-void BaseScene::onAlertSelected(int, int)
+void BaseScene::onAlertSelected(int tag, int)
 {
     hideProgress();
+    if (tag == kShareEndA || tag == kShareEndB)
+        endShare();
+}
+
+void BaseScene::endShare()
+{
+    for (const auto& child : children()) {
+        if (auto* viewer = dynamic_cast<PhotoLayer*>(child.get())) {
+            viewer->removeLmDialog();
+            break;
+        }
+    }
+    removeLmDialog();
+    LmDialog::sendKPI();
 }
 
 void BaseScene::notificationLaunch(const std::string& aid, bool)
@@ -187,7 +213,8 @@ void BaseScene::addBadge(int index)
     const BadgeLayout& layout = kBadges[index];
     if (auto disc = cutoutSprite("badge_disc", { 0, 0 }, { cx + layout.discDx, 30 }))
         addChild(disc, kBadgeDiscZ, layout.discTag);
-    auto number = Label::create(std::to_string(badgeCount(index)), "Courier New", kBadgeFontSize);
+    auto number = Label::create(badgeText(badgeCount(index)), "Courier New", kBadgeFontSize);
+    setBadgeNumber(*number, badgeCount(index));
     number->setColor(Color3B::white());
     number->setPosition(cx + layout.numberDx, 54);
     addChild(number, kBadgeNumberZ, layout.numberTag);
@@ -506,6 +533,15 @@ void BaseScene::removeLmDialog()
             return;
         }
     }
+}
+
+void BaseScene::onEnter()
+{
+    Layer::onEnter();
+    // The first run waits until this screen is the one on display: run while it is being built,
+    // it would refresh the screen being left, and a screen rebuilt for that one (never shown)
+    // would take the badges and report its page.
+    noNotificationScheduler2();
 }
 
 void BaseScene::onExitTransitionStarted()

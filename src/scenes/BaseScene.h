@@ -61,7 +61,10 @@ public:
     // ---- hooks, in slot order
     // Redraws from the story records; the base redraws the badges.
     virtual void reloadTableView();
-    // A native dialog's answer; the base hides the progress overlay.
+    static constexpr int kShareEndA = 100004;
+    static constexpr int kShareEndB = 100005;
+    // A native dialog's answer; the base hides the progress overlay, and at the end of a share
+    // closes the share dialogs and reports the share (endShare).
     void onAlertSelected(int tag, int button) override;
     // Hands a tapped notification to the application.
     void notificationLaunch(const std::string& aid, bool flag) override;
@@ -103,6 +106,9 @@ public:
     void updateArrow();
     void effectRedScreen();
     void removeLmDialog();
+    // The end of a share on whichever screen offered it: a photo viewer's share dialog and the
+    // screen's own close, and the share is reported.
+    void endShare();
 
     // ---- hint and gossip choosers, and the analytics of answers
     void showHintSelect();
@@ -133,6 +139,7 @@ public:
     int panelKind() const { return m_panelKind; }
     int chosenOption() const { return m_chosenOption; }
 
+    void onEnter() override;
     void onExitTransitionStarted() override;
     bool onTouchBegan(Touch& touch) override;
 

@@ -220,9 +220,10 @@ bool ConfigScene::init()
 void ConfigScene::updateCheckmark()
 {
     int type = SocialAccountManager::enableAccountType();
+    const bool twitter = LmDialog::twitterConnected();
     for (auto& mark : m_twitterMarks) {
         if (mark)
-            mark->setVisible(type == kTwitterType);
+            mark->setVisible(twitter);
     }
     for (auto& mark : m_facebookMarks) {
         if (mark)
@@ -242,7 +243,7 @@ bool ConfigScene::facebookMarked() const
 
 void ConfigScene::onMenuTwitter()
 {
-    if (SocialAccountManager::enableAccountType() == kTwitterType) {
+    if (LmDialog::twitterConnected()) {
         SocialAccountManager::logout();
         updateCheckmark();
         return;
@@ -338,8 +339,7 @@ void ConfigScene::onAlertSelected(int tag, int button)
     case TagShareEndA:
     case TagShareEndB:
         hideProgress();
-        removeLmDialog();
-        LmDialog::sendKPI();
+        endShare();
         return;
     default:
         hideProgress();

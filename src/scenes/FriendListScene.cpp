@@ -18,8 +18,6 @@ namespace qh {
 namespace {
 
 constexpr Color4B kRowColor { 250, 250, 250, 255 };
-constexpr int kShareEndA = 100004;
-constexpr int kShareEndB = 100005;
 constexpr int kOtherGroupType = 2;
 
 } // namespace
@@ -171,7 +169,8 @@ void FriendListScene::onShareUnlockButton(const std::string& aid)
 {
     auto dialog = LmDialog::create();
     dialog->setShareUnlock(aid);
-    addChild(dialog, 3);
+    // Above the tab badges, so its veil dims them with the rest of the screen.
+    addChild(dialog, kShareDialogZ);
 }
 
 void FriendListScene::onAlertSelected(int tag, int button)
@@ -187,7 +186,7 @@ void FriendListScene::onAlertSelected(int tag, int button)
         sortFriendList();
         m_table->reloadData(ReloadOffset::Keep);
     }
-    LmDialog::sendKPI();
+    endShare();
 }
 
 void FriendListScene::reloadTableView()

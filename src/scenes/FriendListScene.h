@@ -17,6 +17,7 @@ public:
     static constexpr int kShareFlag = 112;
     static constexpr float kRowHeight = 160;
     static constexpr const char* kShareBanner = "share_unlock.png";
+    static constexpr int kShareDialogZ = 12;
 
     static RefPtr<Scene> scene();
     static RefPtr<FriendListScene> create();

@@ -105,6 +105,12 @@ void LmDialog::setShareUnlock(const std::string& name)
     s_shareLabel = name;
 }
 
+bool LmDialog::twitterConnected()
+{
+    return SocialAccountManager::enableAccountType() == kTwitterType && !SocialAccountManager::getTwitterToken().empty()
+        && !SocialAccountManager::getTwitterSecret().empty();
+}
+
 bool LmDialog::isShareUnlockRequest()
 {
     return s_shareUnlockRequest;
@@ -202,7 +208,7 @@ void LmDialog::postToFacebook()
 
 void LmDialog::postToTwitter()
 {
-    if (SocialAccountManager::enableAccountType() != kTwitterType) {
+    if (!twitterConnected()) {
         DeviceAccess::showDialogOK("To enable sharing, login to Twitter from the Settings menu in the game.", kTwitterLoginTag);
         return;
     }

@@ -23,6 +23,9 @@ public:
     // The post's "photo", "labelno" and "sharetext".
     void setPhotShare(const std::string& photo, int labelNumber, const std::string& shareText);
     void setShareUnlock(const std::string& name);
+    // Twitter is the social account and its token and secret are in the credential store (a
+    // credential file set aside leaves the account type alone but nothing to post with).
+    static bool twitterConnected();
     // Whether the last configured dialog was a share unlock.
     static bool isShareUnlockRequest();
     // Reports the last configured share (kind, label) to the analytics log.

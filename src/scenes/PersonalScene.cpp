@@ -136,7 +136,6 @@ bool PersonalScene::init()
     sumContentHeight(true);
     const bool markedRead = _msgNum_ != before;
 
-    m_pullThreshold = int(m_table->contentOffset().y - kPullDistance);
     if (_personal_list_offset_y_ != 0) {
         // Rebuilt after loading older entries: the rows on display stay where they were.
         Vec2 restored(0, _personal_list_offset_y_);
@@ -400,6 +399,11 @@ void PersonalScene::checkTutorial()
     BaseScene::checkTutorial();
 }
 
+int PersonalScene::pullThreshold() const
+{
+    return m_table ? int(m_table->minContainerOffset().y - kPullDistance) : 0;
+}
+
 void PersonalScene::onHeaderTap()
 {
     scrollToTop(m_table.get());
@@ -419,7 +423,7 @@ void PersonalScene::update(float)
         }
         prompt->setOpacity(uint8_t(m_promptOpacity));
     }
-    if (!isBusy() && _personal_list_first_index_ != 0 && m_table && m_table->contentOffset().y < float(m_pullThreshold)) {
+    if (!isBusy() && _personal_list_first_index_ != 0 && m_table && m_table->contentOffset().y < float(pullThreshold())) {
         showProgress("", kProgressBusy);
         _personal_list_offset_y_ = m_table->contentOffset().y;
         scheduleOnce(kReflashKey, [this](float) { reflash(); }, kReflashDelay);
@@ -441,8 +445,11 @@ bool PersonalScene::onTouchBegan(Touch& touch)
         return true;
     }
     if (m_panelOpen) {
-        // A panel is closed by building the chat anew; what was chosen or typed is dropped.
-        if (point.y > WIN_CENTER_Y + 12) {
+        // A panel is closed by building the chat anew; what was chosen or typed is dropped. The
+        // touch must be above the panel: the typed panel reaches above the middle of the screen.
+        Node* panel = childByTag(BaseTag::kChooser).get();
+        const float panelTop = panel ? panel->contentSize().height : 0;
+        if (point.y > std::max(WIN_CENTER_Y + 12, panelTop)) {
             rebuild();
             return true;
         }

@@ -101,7 +101,9 @@ public:
     bool isSending() const { return m_sending; }
     bool isEditing() const { return m_editing; }
     float contentHeight() const { return m_contentHeight; }
-    int pullThreshold() const { return m_pullThreshold; }
+    // A pull past the top of the list by the pull distance, wherever the top is now (a new
+    // message makes the list longer).
+    int pullThreshold() const;
     const Rect& backArea() const { return m_backArea; }
     const Rect& commentArea() const { return m_commentArea; }
 
@@ -138,7 +140,6 @@ private:
     size_t m_cellCount = 0;
     int m_lastCellHeight = 0;
     float m_contentHeight = 0;
-    int m_pullThreshold = 0;
     int m_tutorialSeen = 0;
     Rect m_backArea;
     Rect m_commentArea;

@@ -24,6 +24,8 @@
 #include "platform/stage/SpriteBatch.h"
 #include "scenes/SceneArt.h"
 
+#include <algorithm>
+
 namespace qh {
 
 namespace {
@@ -41,7 +43,6 @@ constexpr size_t kMaxOptions = 3;
 constexpr size_t kLongOptionBytes = 60;
 constexpr int kChosenCharacters = 14;
 constexpr int kShortNameCharacters = 3;
-constexpr float kRefreshMargin = 306;
 constexpr int kProgressText = 0;
 constexpr int kProgressBusy = 2;
 constexpr const char* kOpenKeyboardKey = "PersonalScene.openKeyboard";
@@ -111,9 +112,16 @@ RefPtr<Layer> PersonalScene::openPanelLayer(float height, float startY)
     panel->setPosition(0, startY);
     panel->runAction(MoveTo::create(kSlide, Vec2(0, 0)));
     addChild(panel, kPanelZ, BaseTag::kChooser);
-    // The newest rows stay in view above the panel.
-    if (m_contentHeight > 2 * WIN_CENTER_Y - kRefreshMargin)
-        m_table->runAction(MoveTo::create(kSlide, Vec2(0, height)));
+    // The newest row, the question the panel answers, stays in view above the panel: the list
+    // rises by as much as the panel would cover of it (a long list by the panel's height).
+    const float tableY = m_table->position().y;
+    float newestBottom = tableY;
+    if (m_cellCount > 0) {
+        const Rect newest = m_table->cellRect(m_cellCount - 1);
+        newestBottom = std::max(tableY, m_table->container()->convertToWorldSpace(Vec2(0, newest.minY())).y);
+    }
+    if (newestBottom < height)
+        m_table->runAction(MoveTo::create(kSlide, Vec2(0, tableY + height - newestBottom)));
     return panel;
 }
 

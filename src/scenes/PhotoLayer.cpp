@@ -118,7 +118,8 @@ void PhotoLayer::onTouchEnded(Touch& touch)
     if (!m_shareArea.isEmpty() && m_shareArea.containsPoint(point)) {
         auto dialog = LmDialog::create();
         dialog->setPhotShare(m_photo, m_labelNumber, m_shareText);
-        addChild(dialog, 2);
+        // Above the header and Back, so that its veil dims them too.
+        addChild(dialog, kShareDialogZ);
         return;
     }
     if (isStill() && m_scroll->containsWorldPoint(touch.location))

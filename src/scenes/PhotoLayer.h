@@ -18,6 +18,7 @@ public:
     static constexpr float kMinZoom = 1.0f;
     static constexpr float kMaxZoom = 3.0f;
     static constexpr const char* kNoShare = "noshare";
+    static constexpr int kShareDialogZ = 10;
 
     static RefPtr<PhotoLayer> create();
     ~PhotoLayer() override;

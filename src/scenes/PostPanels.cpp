@@ -24,6 +24,7 @@
 #include "scenes/BaseScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "scenes/WallPostCell.h"
 
 #include <algorithm>
 #include <utility>
@@ -218,6 +219,40 @@ void PostPanels::pushBtnComment(int row)
         openOptionPanel(*message);
     else
         openAnswerPanel(*message);
+    keepPostInView(*post, *message, message->hasSelect() ? kOptionPanelHeight : kAnswerPanelHeight);
+}
+
+void PostPanels::keepPostInView(LmNewsFeed& post, const LmMessage& message, float panelHeight)
+{
+    TableView* table = m_host.panelTable();
+    const Rect button = post.layoutScratch().buttons[0];
+    if (!table || m_currentRow < 0 || static_cast<size_t>(m_currentRow) >= table->numberOfCells() || button.isEmpty())
+        return;
+    // The question's text, no more: a photo under it may stay under the panel.
+    const Rect row = table->cellRect(static_cast<size_t>(m_currentRow));
+    const float textBottom = row.minY() + WallPostCell::questionBottom(message, button);
+    const float questionBottom = table->container()->convertToWorldSpace(Vec2(0, textBottom)).y;
+    float lift = panelHeight - questionBottom;
+    if (lift <= 0)
+        return;
+    Vec2 offset = table->contentOffset();
+    const float scrolled = std::clamp(offset.y + lift, offset.y, std::max(offset.y, table->maxContainerOffset().y)) - offset.y;
+    offset.y += scrolled;
+    table->setContentOffset(offset);
+    lift -= scrolled;
+    if (lift > 0) {
+        m_listRaisedBy = lift;
+        table->setPosition(table->position() + Vec2(0, lift));
+    }
+}
+
+void PostPanels::lowerList()
+{
+    if (m_listRaisedBy == 0)
+        return;
+    if (TableView* table = m_host.panelTable())
+        table->setPosition(table->position() - Vec2(0, m_listRaisedBy));
+    m_listRaisedBy = 0;
 }
 
 void PostPanels::openOptionPanel(const LmMessage& message)
@@ -421,6 +456,7 @@ void PostPanels::closePanel()
     m_panel = nullptr;
     m_chosenLabel = nullptr;
     dropTextBox();
+    lowerList();
     // The answer panel switched the list's touches off; a keyboard closed without Return
     // would leave the list frozen until the screen is built anew.
     if (TableView* table = m_host.panelTable())
@@ -436,8 +472,10 @@ std::optional<bool> PostPanels::touchBegan(Vec2 point)
         m_closedByTouch = false;
         return std::nullopt;
     }
-    // The upper part of the screen closes the panel; the rest is the panel's.
-    if (point.y > WIN_CENTER_Y + kCloseAbove) {
+    // The upper part of the screen closes the panel; the rest is the panel's. A panel that
+    // reaches higher (the answer panel, with its text box near its top) keeps all of itself.
+    const float panelTop = m_panel ? m_panel->contentSize().height : 0;
+    if (point.y > std::max(WIN_CENTER_Y + kCloseAbove, panelTop)) {
         // Nor does the list take this touch as a tap on a row.
         m_closedByTouch = true;
         closePanel();

@@ -113,6 +113,10 @@ public:
 private:
     void openOptionPanel(const LmMessage& message);
     void openAnswerPanel(const LmMessage& message);
+    // Lifts the post of the open panel above it: the list scrolls, and where it cannot scroll
+    // far enough (the last post) the list itself rises until the panel closes.
+    void keepPostInView(LmNewsFeed& post, const LmMessage& message, float panelHeight);
+    void lowerList();
     RefPtr<Layer> slideInPanel(float height, RefPtr<Node>* bar);
     RefPtr<MenuItem> sendButton(MenuItem::Callback callback);
     void dropTextBox();
@@ -132,6 +136,7 @@ private:
     bool m_editing = false;
     bool m_sending = false;
     bool m_closedByTouch = false;
+    float m_listRaisedBy = 0;
     // Held by reference: a panel's tag is 46 + its row, which can equal a fixed tag of the
     // screen (the text box, the arrow, the tab covers).
     RefPtr<Layer> m_panel;

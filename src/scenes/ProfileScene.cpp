@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/DeviceAccess.h"
 #include "app/SocialAccountManager.h"
+#include "engine/CellHeightMeter.h"
 #include "engine/LmAvatar.h"
 #include "engine/LmMessage.h"
 #include "engine/LmNewsFeed.h"
@@ -48,8 +49,7 @@ constexpr float kTableY = 90;
 // Without _isProfileUpdate_ the list opens with this part of the header (times the screen's
 // vertical scale) above the view: the top of the cover is hidden.
 constexpr float kHiddenHeaderPart = 0.3f;
-constexpr int kShareEndA = 100004;
-constexpr int kShareEndB = 100005;
+constexpr const char* kReleasedCommentsKey = "releasedComments";
 
 
 RefPtr<Sprite> iconOrDefault(const std::string& name)
@@ -116,7 +116,28 @@ bool ProfileScene::init()
 
     BaseScene::reloadTableView();
     setTouchEnabled(true);
+    schedule(kReleasedCommentsKey, [this](float) { showReleasedComments(); }, kDriverInterval);
     return true;
+}
+
+void ProfileScene::showReleasedComments()
+{
+    if (!m_table || isBusy())
+        return;
+    LmSenario* story = LmSenario::getInstance();
+    const int32_t now = Clock::current().now();
+    bool measured = false;
+    for (size_t row = 0; row < m_postRows && row < m_rows.size(); ++row) {
+        LmNewsFeed& post = *m_rows[row];
+        LmAvatar* author = story->getAvatar(post.aid);
+        LmMessage* message = author ? author->getMessage(post.idx) : nullptr;
+        if (!message || !message->hasGaya() || CellHeightMeter::visibleCrowdComments(*message, post, now) == post.visibleGayaCount)
+            continue;
+        post.setCellHeight(story->getCellHeightSize(*message, post));
+        measured = true;
+    }
+    if (measured)
+        reloadTableView();
 }
 
 void ProfileScene::addFixedLayout()
@@ -480,23 +501,9 @@ void ProfileScene::onGossipNext(LmAvatar*, LmMessage*, int choice)
     m_panels.onGossipNext(choice);
 }
 
-void ProfileScene::onAlertSelected(int tag, int button)
-{
-    BaseScene::onAlertSelected(tag, button);
-    if (tag != kShareEndA && tag != kShareEndB)
-        return;
-    for (const auto& child : children()) {
-        if (auto* viewer = dynamic_cast<PhotoLayer*>(child.get())) {
-            viewer->removeLmDialog();
-            break;
-        }
-    }
-    removeLmDialog();
-    LmDialog::sendKPI();
-}
-
 void ProfileScene::onExitTransitionStarted()
 {
+    unschedule(kReleasedCommentsKey);
     BaseScene::onExitTransitionStarted();
     m_rows.clear();
     m_postRows = 0;

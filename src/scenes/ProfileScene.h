@@ -46,7 +46,6 @@ public:
     // ---- hooks
     // Redraws the rows with the crowd comments released by now, keeping the scroll position.
     void reloadTableView() override;
-    void onAlertSelected(int tag, int button) override;
     void onHeaderTap() override;
     void onReplyFocus() override;
     void onHintUpdate() override;
@@ -93,6 +92,9 @@ public:
     const PostPanels& panels() const { return m_panels; }
 
 private:
+    // Posts whose crowd comments were released since they were measured are measured again and
+    // the list redrawn in place (the profile has no pull to do it).
+    void showReleasedComments();
     ProfileScene() = default;
 
     void addFixedLayout();

@@ -189,8 +189,10 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
     const bool ownIsOption = chosenOption(message, post) != nullptr;
     LmNewsFeed::LayoutScratch& areas = post.layoutScratch();
     size_t iconArea = 0;
-    auto addIconArea = [&](Rect rect, const std::string& target) {
-        if (iconArea >= kIconAreaCount)
+    // The last area is kept for the author's icon, added after the comments: a post with as many
+    // comments as areas would leave the author's icon without one.
+    auto addIconArea = [&](Rect rect, const std::string& target, bool author = false) {
+        if (iconArea >= (author ? kIconAreaCount : kIconAreaCount - 1))
             return;
         areas.rects[iconArea] = rect;
         areas.texts[iconArea] = target;
@@ -294,7 +296,8 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
         icon->scaleToSize(Size(kPostIcon, kPostIcon));
         cell.addChild(icon, 1, kIconTag);
     }
-    addIconArea(Rect(left + 18, u + 8, kCommentIcon, kCommentIcon), std::string(message.d_label().empty() ? std::string_view(avatar.scenario) : message.d_label()));
+    addIconArea(Rect(left + 18, u + 8, kCommentIcon, kCommentIcon),
+        std::string(message.d_label().empty() ? std::string_view(avatar.scenario) : message.d_label()), true);
 
     const float cardTop = u + 128;
     auto card = ColorLayer::create(kCardColor, Size(kCardWidth, cardTop));
@@ -307,6 +310,17 @@ float WallPostCell::draw(Node& cell, LmNewsFeed& post, const LmMessage& message,
         areas.texts[iconArea].clear();
     }
     return cardTop;
+}
+
+float WallPostCell::questionBottom(const LmMessage& message, Rect commentButton)
+{
+    // As draw() lays the card out: the button's area starts 38 above the comments, the photo
+    // 122 above them, the text 4 above the photo's reserved height and its margin of 16.
+    const float comments = commentButton.minY() - 38;
+    float d = comments + 122;
+    if (!message.photo.empty())
+        d += static_cast<float>(getPhotoHeightSize(message.photo)) + 16;
+    return d + 4;
 }
 
 std::string WallPostCell::ageText(int32_t postTime, int32_t now)

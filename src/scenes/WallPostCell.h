@@ -66,6 +66,9 @@ public:
 
     // The post can take an answer or a choice now.
     static bool isAnswerable(const LmNewsFeed& post, const LmMessage& message);
+    // Where the post's text (the question of a riddle) begins, up from the foot of its drawn
+    // cell, from the comment button's area of its last drawing (an answerable post's).
+    static float questionBottom(const LmMessage& message, Rect commentButton);
     // "just now", "5 min ago", "3 h ago", "2 days ago".
     static std::string ageText(int32_t postTime, int32_t now);
 };

@@ -43,8 +43,6 @@ constexpr float kPullDistance = 100;
 constexpr int kPullCheckFrames = 30;
 constexpr float kRefreshDelay = 0.2f;
 constexpr const char* kRefreshKey = "refrashList";
-constexpr int kShareNoticeA = 100004;
-constexpr int kShareNoticeB = 100005;
 constexpr int kTutorialWall = 5;
 constexpr int kTutorialWallAnswered = 7;
 constexpr int kTutorialChatList = 8;
@@ -461,21 +459,6 @@ void WallScene::reloadTableView()
 void WallScene::onHeaderTap()
 {
     scrollToTop(m_table.get());
-}
-
-void WallScene::onAlertSelected(int tag, int button)
-{
-    BaseScene::onAlertSelected(tag, button);
-    if (tag != kShareNoticeA && tag != kShareNoticeB)
-        return;
-    for (const auto& child : children()) {
-        if (auto* viewer = dynamic_cast<PhotoLayer*>(child.get())) {
-            viewer->removeLmDialog();
-            break;
-        }
-    }
-    removeLmDialog();
-    LmDialog::sendKPI();
 }
 
 // ---- comment and reply panels

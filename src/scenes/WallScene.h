@@ -52,7 +52,6 @@ public:
     // ---- hooks
     // Redraws from the story records, keeping the scroll position (during the tutorial: a new wall).
     void reloadTableView() override;
-    void onAlertSelected(int tag, int button) override;
     void onHeaderTap() override;
     void onReplyFocus() override;
     void onHintUpdate() override;

@@ -61,6 +61,7 @@ TEST_F(Progression, ACharacterOpensAndDeliversOneEntryPerChannelPerCheck)
     EXPECT_EQ(privateIds(mira(engine)), (std::vector<int> { 0, 1 }));
     EXPECT_EQ(mira(engine).nextwallid, 2) << "a private message can arm a wall post";
     EXPECT_EQ(mira(engine).nextwalltime, kStart + 80);
+    EXPECT_EQ(notificationTexts().back(), "mira Name has a new post on the wall!|60|mira|101") << "a post is not called a message";
     EXPECT_EQ(_msgNum_, 2);
 
     run(engine, 59);

@@ -2,6 +2,8 @@
 
 #include "app/BridgeFixture.h"
 #include "app/ZAVOSmartBeatManager.h"
+#include "host/DialogQueue.h"
+#include "host/HostDialog.h"
 #include "host/HostDevice.h"
 #include "host/HostLog.h"
 #include "host/UrlLauncher.h"
@@ -9,8 +11,10 @@
 
 #include "BuildConfig.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <regex>
+#include <unistd.h>
 
 namespace qh {
 namespace {
@@ -147,6 +151,48 @@ TEST_F(HostTest, LaunchUrlOpensOnlyWebAddressesAsOneArgumentWithoutAShell)
     log.clear();
     EXPECT_EQ(DesktopHost::instance()->launcher().launch("https://a.example"), UrlLauncher::Outcome::Failed);
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// Without a browser the opener fails loudly: its output stays out of the game's terminal, and
+// the player is told in the game.
+TEST_F(HostTest, AnAddressNoBrowserCouldOpenIsReportedInTheGameNotOnTheTerminal)
+{
+    m_dir.write("failing.sh", "#!/bin/sh\nfor i in 1 2 3; do echo 'xdg-open: no method available' >&2; done\necho noise\nexit 3\n");
+    std::filesystem::permissions(m_dir.file("failing.sh"), std::filesystem::perms::owner_all);
+    struct {
+        std::string opener;
+        const char* why;
+    } cases[] = { { m_dir.file("failing.sh"), "an opener that fails" }, { m_dir.file("no-such-opener"), "no opener at all" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        options.urlOpener = c.opener;
+        install();
+        // The game's own standard output and error, caught in a file while the opener runs.
+        fflush(stdout);
+        fflush(stderr);
+        const int savedOut = ::dup(1), savedErr = ::dup(2);
+        const int caught = ::open(m_dir.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(caught, 1);
+        ::dup2(caught, 2);
+        test::LogCapture log;
+        DeviceAccess::launchUrl("https://writers.example/join");
+        DesktopHost::instance()->launcher().waitForChildren();
+        frames(1);
+        fflush(stdout);
+        fflush(stderr);
+        ::dup2(savedOut, 1);
+        ::dup2(savedErr, 2);
+        ::close(savedOut);
+        ::close(savedErr);
+        ::close(caught);
+        EXPECT_EQ(readFile(m_dir.file("terminal.txt")), "");
+        ASSERT_TRUE(DesktopHost::instance()->dialogs().current());
+        EXPECT_EQ(DesktopHost::instance()->dialogs().current()->texts().front(),
+            "No web browser could open this address:\n\nhttps://writers.example/join");
+        tap(320, 385);
+        EXPECT_EQ(screen->alerts.back(), (std::pair<int, int> { 100100, 1 }));
+        EXPECT_FALSE(log.lines().empty());
+    }
 }
 
 } // namespace

@@ -109,6 +109,8 @@ TEST_F(HostTest, NotificationsSurviveARestartAndShowAsBannersWhenTheyFallDue)
     NotificationBanner* banner = DesktopHost::instance()->notifications().banner();
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->text(), "You've got a message");
+    // Shown, it is gone from the file too: a restart does not deliver it again.
+    EXPECT_EQ(m_dir.read(NotificationSchedule::kFileName).find("\"ove\""), std::string::npos);
     tap(320, 480); // the banner is not modal
     EXPECT_EQ(screen->touches, 1);
     tap(kBanner.x, kBanner.y);
@@ -134,6 +136,93 @@ TEST_F(HostTest, NotificationsSurviveARestartAndShowAsBannersWhenTheyFallDue)
     Director::instance().touchEnded(kBanner + Vec2(0, 40));
     EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
     EXPECT_EQ(launched.size(), 1u);
+
+    DesktopHost::uninstall();
+    install().onLaunch();
+    frames(1);
+    seconds(1);
+    EXPECT_EQ(launched.size(), 1u) << "nothing shown comes back after a restart";
+    EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
+}
+
+TEST_F(HostTest, ABurstShowsAsOneBannerThatSaysWhatCameAndAResetTakesItAway)
+{
+    VirtualClock clock(1500000);
+    ScopedClock scoped(clock);
+    options.bannerSeconds = 5;
+    install().onLaunch();
+    DeviceAccess::notification("mara", "Mara", 10, 3);
+    DeviceAccess::notification("ove", "Ove", 10, 4);
+    DeviceAccess::notification("ilse", "Ilse", 10, 5, true);
+    clock.advance(10);
+    seconds(1);
+    NotificationBanner* banner = DesktopHost::instance()->notifications().banner();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->text(), "2 new messages and 1 new post");
+
+    // One more while it shows joins it, without keeping it up longer.
+    DeviceAccess::notification("june", "June", 0, 6);
+    seconds(1);
+    ASSERT_EQ(DesktopHost::instance()->notifications().banner(), banner);
+    EXPECT_EQ(banner->text(), "3 new messages and 1 new post");
+    seconds(3.6f);
+    EXPECT_FALSE(DesktopHost::instance()->notifications().banner()) << "five seconds for the whole burst";
+    EXPECT_TRUE(launched.empty());
+
+    const struct {
+        std::vector<bool> posts;
+        const char* text;
+    } cases[] = {
+        { { false }, "June has sent you a new Message!" },
+        { { true }, "June has a new post on the wall!" },
+        { { true, true }, "2 new posts" },
+        { { false, false, false }, "3 new messages" },
+        { { true, false }, "1 new message and 1 new post" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (size_t i = 0; i < c.posts.size(); ++i)
+            DeviceAccess::notification("june", "June", 0, 10 + int(i), c.posts[i]);
+        seconds(1);
+        ASSERT_TRUE(DesktopHost::instance()->notifications().banner());
+        EXPECT_EQ(DesktopHost::instance()->notifications().banner()->text(), c.text);
+        // Swiped away.
+        Director::instance().touchBegan(kBanner);
+        Director::instance().touchMoved(kBanner + Vec2(0, 40));
+        Director::instance().touchEnded(kBanner + Vec2(0, 40));
+        frames(1);
+    }
+
+    // A tap opens the latest; a reset takes a shown banner away with the schedule.
+    DeviceAccess::notification("mara", "Mara", 0, 3);
+    DeviceAccess::notification("ove", "Ove", 0, 4);
+    seconds(1);
+    tap(kBanner.x, kBanner.y);
+    EXPECT_EQ(launched, (std::vector<std::string> { "ove" }));
+    DeviceAccess::notification("mara", "Mara", 0, 3);
+    DeviceAccess::notification("ove", "Ove", 60, 4);
+    seconds(1);
+    ASSERT_TRUE(DesktopHost::instance()->notifications().banner());
+    DeviceAccess::setCharacterIndexSource([] { return std::vector<int> { 3, 4 }; });
+    DeviceAccess::resetNotifications();
+    DeviceAccess::setCharacterIndexSource({});
+    EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
+    clock.advance(60);
+    seconds(6);
+    EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
+    EXPECT_EQ(launched.size(), 1u);
+
+    // Under the veils of a playing video and of the host's dialogs.
+    DeviceAccess::showRewardVideo("TalkVideo");
+    DeviceAccess::showDialogOK("Saved", 2);
+    DeviceAccess::notification("mara", "Mara", 0, 3);
+    seconds(1);
+    ASSERT_TRUE(DesktopHost::instance()->video());
+    ASSERT_TRUE(DesktopHost::instance()->notifications().banner());
+    ASSERT_TRUE(DesktopHost::instance()->dialogs().current());
+    EXPECT_LT(DesktopHost::instance()->notifications().banner()->localZOrder(), DesktopHost::instance()->video()->localZOrder());
+    EXPECT_LT(DesktopHost::instance()->notifications().banner()->localZOrder(),
+        DesktopHost::instance()->dialogs().current()->localZOrder());
 }
 
 TEST_F(HostTest, ANotificationDueWhileTheGameWasClosedIsDeliveredAtLaunch)

@@ -79,7 +79,8 @@ TEST_F(HostSocialTest, SharesShowWhatWasPostedAndEndWithTheirTags)
     EXPECT_EQ(dialogs.current()->texts().front(),
         "Posted to Twitter:\n\nSomeone help me solve this! #Quietholm " + std::string(DeviceAccess::storePageUrl()));
     tap(320, 385);
-    EXPECT_EQ(screen->alerts, (Alerts { { 100004, 1 }, { 100005, 1 }, { 100005, 1 } }));
+    // The refusal is answered as a notice, not as the end of a share.
+    EXPECT_EQ(screen->alerts, (Alerts { { 100004, 1 }, { 100100, 1 }, { 100005, 1 } }));
     std::string logged = everythingLogged();
     EXPECT_NE(logged.find("twitter share: \"Someone help me"), std::string::npos);
     EXPECT_EQ(logged.find("tok-0123"), std::string::npos);

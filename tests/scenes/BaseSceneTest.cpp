@@ -55,10 +55,94 @@ TEST_F(BaseSceneTest, BadgesAppearChangeInPlaceAndDisappear)
     EXPECT_EQ(frame().childByTag(30).get(), disc) << "a changed count keeps its badge";
     EXPECT_TRUE(hasBadge(28, 29, "1"));
 
+    // Past two digits: "99+", inside its disc.
+    for (int count : { 100, 12345 }) {
+        _msgNum_ = count;
+        frame().reloadTableView();
+        EXPECT_TRUE(hasBadge(30, 31, "99+")) << count;
+    }
+    show(FriendListScene::scene());
+    const Rect discBox = frame().childByTag(30)->boundingBox();
+    const Rect numberBox = frame().childByTag(31)->boundingBox();
+    EXPECT_TRUE(hasBadge(30, 31, "99+"));
+    EXPECT_GE(numberBox.minX(), discBox.minX());
+    EXPECT_LE(numberBox.maxX(), discBox.maxX());
+
     _msgNum_ = 0;
     frame().reloadTableView();
     EXPECT_EQ(frame().childByTag(30), nullptr);
     EXPECT_EQ(frame().childByTag(31), nullptr);
+}
+
+// A delivery that falls due as a tab is tapped is carried out for the screen tapped to, not for
+// the one being left: a hidden screen built for that one would take its badge (and, during the
+// tutorial, a rebuilt wall would report a page view the player never saw).
+TEST_F(BaseSceneTest, ADeliveryDueAtATabTapReachesTheScreenTappedTo)
+{
+    useOwnContent();
+    writeList({ "noah" });
+    writeScenario("noah", "", R"([{"idx":0,"message":"Hello there.","end":1},
+        {"idx":1,"wall":1,"message":"A post.","end":1}])");
+    LmSenario& story = startStory();
+    _tutorialProgress_ = kTutorialFinished;
+    show(FriendListScene::scene());
+    stepSeconds(1.5f);
+    // noah's story starts without him being a friend: his first message is a friend request.
+    story.startScenario("noah");
+    ASSERT_EQ(_pendingNum_, 0);
+    tapAt(64, 915); // the wall tab
+    step(2);
+    ASSERT_EQ(sceneTag(), WallScene::kTag);
+    EXPECT_TRUE(story.getAvatar("noah")->isFriend);
+    EXPECT_EQ(_pendingNum_, 1) << "the request waits for the friend list";
+    EXPECT_TRUE(hasBadge(32, 33, "1"));
+
+    // During the tutorial, on the wall, a post falls due as the chats tab opens.
+    _tutorialProgress_ = 8;
+    show(WallScene::scene());
+    stepSeconds(1.5f);
+    const size_t wallViews = bridge.countOf("sendShowPage");
+    ASSERT_EQ(_feedNum_, 0);
+    story.preParateNextScenario(*story.getAvatar("noah"), 1, 0);
+    tapAt(320, 915); // the chats tab
+    step(2);
+    ASSERT_EQ(sceneTag(), MessageListScene::kTag);
+    EXPECT_EQ(_feedNum_, 1) << "the new post waits for the wall";
+    EXPECT_TRUE(hasBadge(28, 29, "1"));
+    ASSERT_EQ(bridge.countOf("sendShowPage"), wallViews + 1);
+    EXPECT_EQ(std::get<std::string>(bridge.callsTo("sendShowPage").back().args[0]), "/message");
+}
+
+// Pip's last messages arrive unread and the last one takes Pip off the lists (flag 120): no row
+// leads to them, so the Chats badge does not count them, now or after a restart.
+TEST_F(BaseSceneTest, TheChatsBadgeCountsOnlyChatsThePlayerCanOpen)
+{
+    useOwnContent();
+    writeList({ "Tutorial", "mira" });
+    writeScenario("Tutorial", R"("fg":[113])", R"([{"idx":0,"message":"Well done.","wait":5},
+        {"idx":1,"labelno":120,"message":"Bye for now!","end":1}])");
+    writeScenario("mira", R"("fg":[113])", R"([{"idx":0,"message":"Hi there.","end":1}])");
+    for (bool restarted : { false, true }) {
+        SCOPED_TRACE(restarted ? "after a restart" : "as they arrive");
+        LmSenario& story = startStory();
+        _tutorialProgress_ = kTutorialFinished;
+        if (!restarted) {
+            story.checkOpenScenario();
+            for (int i = 0; i < 10; ++i) {
+                clock.advance(1);
+                story.checkAndAdvancedScenario();
+            }
+            ASSERT_TRUE(story.checkLabelFlag(120));
+            ASSERT_EQ(story.getAvatar("Tutorial")->newsfeed.size(), 2u);
+        }
+        show(WallScene::scene());
+        EXPECT_TRUE(hasBadge(30, 31, "1")) << "only mira's message";
+        show(MessageListScene::scene());
+        ASSERT_EQ(screen<MessageListScene>()->rows().size(), 1u);
+        story.save();
+        LmSenario::deleteInstance();
+        resetStoryState();
+    }
 }
 
 TEST_F(BaseSceneTest, TwoQuickTabTapsStartOneTransition)

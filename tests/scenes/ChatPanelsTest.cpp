@@ -8,6 +8,8 @@
 #include "platform/stage/SpriteBatch.h"
 #include "scenes/ProgressLayer.h"
 
+#include <filesystem>
+
 namespace qh::test {
 namespace {
 
@@ -143,15 +145,56 @@ TEST_F(ChatPanelsTest, ATapAboveThePanelClosesItByRebuildingTheChat)
     PersonalScene& shown = openChat();
     openPanel();
     typeAndReturn("lantern");
-    tapAt(20, 960 - 490); // on the panel, beside the box: nothing
-    step(2);
-    EXPECT_EQ(screen<PersonalScene>(), &shown);
+    // On the panel, beside the box and on the top of the box: nothing.
+    for (Vec2 at : { Vec2(20, 490), Vec2(200, 505), Vec2(200, 520) }) {
+        tapAt(at.x, 960 - at.y);
+        step(2);
+        ASSERT_EQ(screen<PersonalScene>(), &shown) << "closed by a touch at design y " << at.y;
+    }
     tapAt(320, 960 - 600);
     step(2);
     ASSERT_NE(screen<PersonalScene>(), &shown);
     EXPECT_FALSE(chat().isPanelOpen());
     EXPECT_TRUE(chat().isBarActive()) << "nothing was sent";
     EXPECT_TRUE(mira().newsfeed[0]->inputs().empty());
+}
+
+// Whatever the length of the chat, the panel leaves the question it answers in view above it.
+TEST_F(ChatPanelsTest, APanelNeverCoversTheQuestion)
+{
+    const struct {
+        const char* question;
+        int before;
+    } cases[] = {
+        { R"("select":[{"reply":"Left"},{"reply":"Right"}])", 0 },
+        { R"("select":[{"reply":"Left"},{"reply":"Right"}])", 2 },
+        { R"("select":[{"reply":"Left"},{"reply":"Right"}])", 3 },
+        { R"("select":[{"reply":"Left"},{"reply":"Right"}])", 12 },
+        { R"("dinput":["left"])", 1 },
+        { R"("dinput":["left"])", 2 },
+        { R"("dinput":["left"])", 12 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.question) + " after " + std::to_string(c.before) + " messages");
+        LmSenario::deleteInstance();
+        resetStoryState();
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        writeMira("[" + fillers(0, c.before) + R"({"idx":)" + std::to_string(c.before) + R"(,"message":"Which way now?",)" + c.question
+            + "}]");
+        deliver(c.before + 5);
+        PersonalScene& shown = openChat();
+        ASSERT_TRUE(shown.isBarActive());
+        openPanel();
+        stepSeconds(0.3f);
+        ASSERT_NE(panel(), nullptr);
+        TableView& table = *shown.table();
+        const size_t last = shown.cellParams().size() - 1;
+        const Rect row = table.cellRect(last);
+        const float bottom = table.container()->convertToWorldSpace(Vec2(0, row.minY())).y;
+        EXPECT_GE(bottom + 0.5f, panel()->contentSize().height) << "the question's row ends under the panel's top, content " << shown.contentHeight();
+        EXPECT_TRUE(showsText("Which way now?"));
+    }
 }
 
 TEST_F(ChatPanelsTest, OptionsShowShortNamesAndTheChosenTextAndSendTheLastTapped)

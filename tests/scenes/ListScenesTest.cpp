@@ -3,12 +3,14 @@
 #include "SceneTestSupport.h"
 
 #include "app/NativeEntryPoints.h"
+#include "app/SocialAccountManager.h"
 #include "engine/LmAvatar.h"
 #include "engine/LmMessage.h"
 #include "engine/LmNewsFeed.h"
 #include "engine/LmNotification.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/TableView.h"
+#include "scenes/ConfigScene.h"
 #include "scenes/FriendListScene.h"
 #include "scenes/LmDialog.h"
 #include "scenes/MessageListScene.h"
@@ -209,10 +211,14 @@ TEST_F(ListScenesTest, ShareUnlockFromTheBannerToTheOpenedStory)
     tapRow(table, 0); // outside the icons: closes, and the row under it takes nothing
     EXPECT_EQ(childOf<LmDialog>(*friends), nullptr);
 
+    _msgNum_ = 2;
+    friends->reloadTableView();
     tapRow(table, 0);
     LmDialog* dialog = childOf<LmDialog>(*friends);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(LmDialog::isShareUnlockRequest());
+    ASSERT_NE(friends->childByTag(30), nullptr);
+    EXPECT_GT(dialog->localZOrder(), friends->childByTag(31)->localZOrder()) << "the veil dims the badges too";
     Rect facebook = dialog->facebookArea();
     tapAt(facebook.midX(), 960 - facebook.midY());
     stepSeconds(0.3f);
@@ -228,6 +234,42 @@ TEST_F(ListScenesTest, ShareUnlockFromTheBannerToTheOpenedStory)
     EXPECT_NE(cell(table, 0)->childByTag(12), nullptr) << "the row is an ordinary row now";
     // Its story starts: its first entry is armed.
     EXPECT_TRUE(wren->nextwallid != -1 || wren->nextmsgid != -1);
+}
+
+// Twitter is the account type but its credential file was set aside: the share posts nothing,
+// the story stays locked, and the settings do not show Twitter as connected.
+TEST_F(ListScenesTest, ARefusedTweetIsNoShare)
+{
+    LmAvatar* wren = story->getAvatar("wren");
+    ASSERT_NE(wren, nullptr);
+    _friends_ = { RefPtr<LmAvatar>(wren) };
+    SettingsStore::instance().setIntegerForKey(SocialAccountManager::kSocialTypeKey, 1);
+    bridge.answer(kSceneBridge, "tweetRequest2", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    bridge.answer(kSceneBridge, "showDialogOK", "(Ljava/lang/String;I)V");
+    show(FriendListScene::scene());
+    auto* friends = screen<FriendListScene>();
+    tapRow(*friends->table(), 0);
+    LmDialog* dialog = childOf<LmDialog>(*friends);
+    ASSERT_NE(dialog, nullptr);
+    const size_t queued = KPIManager::sharedInstance().queuedCount();
+    Rect twitter = dialog->twitterArea();
+    tapAt(twitter.midX(), 960 - twitter.midY());
+    stepSeconds(0.3f);
+    EXPECT_EQ(bridge.countOf("tweetRequest2"), 0u) << "nothing to post with";
+    auto hint = bridge.callsTo("showDialogOK");
+    ASSERT_EQ(hint.size(), 1u);
+    EXPECT_EQ(std::get<int32_t>(hint[0].args[1]), LmDialog::kTwitterLoginTag);
+
+    // The hint's answer, and a refusal from the platform side, are no end of a share.
+    for (int tag : { LmDialog::kTwitterLoginTag, 100100 }) {
+        Java_zavo_vynapp_lumora_ndkSelectDialog(tag, 1);
+        EXPECT_EQ(friends->progressLayer(), nullptr);
+        EXPECT_FALSE(story->checkLabelFlag(112));
+        EXPECT_EQ(KPIManager::sharedInstance().queuedCount(), queued) << "no share reported";
+    }
+
+    show(ConfigScene::scene());
+    EXPECT_FALSE(screen<ConfigScene>()->twitterMarked());
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include "ChatTestSupport.h"
 
+#include "app/NativeEntryPoints.h"
 #include "engine/LmMessage.h"
+#include "scenes/LmDialog.h"
 #include "scenes/NewsScene.h"
 #include "scenes/PhotoLayer.h"
 #include "scenes/ProfileScene.h"
@@ -60,6 +62,61 @@ TEST_F(PersonalSceneTest, OpensOnTheNewestTwentyAndLoadsOlderOnesInPlace)
     EXPECT_EQ(screen<PersonalScene>(), &second);
 }
 
+
+// Past forty entries each pull loads twenty more, then what is left.
+TEST_F(PersonalSceneTest, OlderEntriesLoadTwentyAtATime)
+{
+    writeMira("[" + fillers(0, 44) + R"({"idx":44,"message":"The last note.","end":1}])");
+    deliver(60);
+    ASSERT_EQ(mira().newsfeed.size(), 45u);
+    openChat();
+    for (int expected : { 25, 5, 0 }) {
+        SCOPED_TRACE(expected);
+        ASSERT_EQ(_personal_list_first_index_, expected);
+        EXPECT_EQ(chat().cellParams().size(), size_t(45 - expected));
+        EXPECT_EQ(chat().cellParams().front()->index, expected);
+        if (expected == 0)
+            break;
+        TableView& table = *chat().table();
+        table.setContentOffset(table.minContainerOffset());
+        step(1);
+        drag(Vec2(320, 300), Vec2(320, 300 + 8 + 150), 20, false);
+        Director::instance().touchEnded(atScreen(320, 458));
+        stepSeconds(0.5f);
+    }
+}
+
+// A new message refreshes the open chat on the newest twenty; the pull still needs a pull, even
+// after a tall message made the list longer (the title's scroll to the top loads nothing).
+TEST_F(PersonalSceneTest, ANewMessageKeepsTheNewestTwentyAndThePullWhereItBelongs)
+{
+    std::string tall = "A long one:";
+    for (int i = 0; i < 12; ++i)
+        tall += "\\nline " + std::to_string(i) + " of the long note";
+    writeMira("[" + fillers(0, 24) + R"({"idx":24,"message":"The last note.","wait":20},{"idx":25,"message":")" + tall
+        + R"(","end":1}])");
+    deliver(40);
+    ASSERT_EQ(mira().newsfeed.size(), 25u);
+    PersonalScene& shown = openChat();
+    ASSERT_EQ(_personal_list_first_index_, 5);
+
+    stepSeconds(25);
+    ASSERT_EQ(mira().newsfeed.size(), 26u);
+    ASSERT_EQ(screen<PersonalScene>(), &shown) << "refreshed in place";
+    EXPECT_EQ(_personal_list_first_index_, 6);
+    ASSERT_EQ(shown.cellParams().size(), 20u);
+    EXPECT_EQ(shown.cellParams().front()->index, 6);
+    EXPECT_EQ(shown.cellParams().back()->index, 25);
+    stepSeconds(0.5f);
+
+    for (int tap = 0; tap < 2; ++tap) {
+        tapAt(320, 960 - 885); // the title
+        stepSeconds(0.5f);
+    }
+    EXPECT_FALSE(shown.isBusy()) << "a scroll to the top is no pull";
+    EXPECT_EQ(screen<PersonalScene>(), &shown);
+    EXPECT_EQ(_personal_list_first_index_, 6);
+}
 
 TEST_F(PersonalSceneTest, FewerThanTwentyOneEntriesShowFromTheFirstAndNeverLoad)
 {
@@ -213,6 +270,49 @@ TEST_F(PersonalSceneTest, APhotoTapOpensTheViewerWithThePhoto)
     EXPECT_TRUE(viewer->hasShareButton());
 }
 
+// Shared from the chat's viewer: the end of the share closes the share dialog and the overlay
+// and reports the share, as on the wall and the profiles.
+TEST_F(PersonalSceneTest, APhotoSharedFromTheChatFinishes)
+{
+    writeMira(R"([{"idx":0,"message":"Look at this.","photo":"welcome_sign.png","labelno":12,"sharetext":"The sign","end":1}])");
+    bridge.answer(kSceneBridge, "facebookPost3", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    deliver(2);
+    PersonalScene& shown = openChat();
+    const Rect drawn = shown.table()->cellAtIndex(0)->childByTag(PersonalScene::kPhotoTag)->worldBoundingBox();
+    tapAt(drawn.midX(), 960 - drawn.midY());
+    PhotoLayer* viewer = nullptr;
+    for (const auto& child : shown.children()) {
+        if (auto* layer = dynamic_cast<PhotoLayer*>(child.get()))
+            viewer = layer;
+    }
+    ASSERT_NE(viewer, nullptr);
+    tapAt(100, 960 - 40); // Share
+    LmDialog* dialog = nullptr;
+    for (const auto& child : viewer->children()) {
+        if (auto* d = dynamic_cast<LmDialog*>(child.get()))
+            dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    for (const auto& child : viewer->children())
+        EXPECT_TRUE(child.get() == dialog || child->localZOrder() < dialog->localZOrder()) << "its veil dims the whole viewer";
+    const Rect facebook = dialog->facebookArea();
+    const Vec2 at = dialog->convertToWorldSpace(Vec2(facebook.midX(), facebook.midY()));
+    tapAt(at.x, 960 - at.y);
+    stepSeconds(0.3f);
+    ASSERT_EQ(bridge.countOf("facebookPost3"), 1u);
+    EXPECT_EQ(std::get<std::string>(bridge.callsTo("facebookPost3")[0].args[0]), "The sign #Quietholm");
+    ASSERT_NE(shown.progressLayer(), nullptr) << "\"Please wait...\" while posting";
+    const size_t queued = KPIManager::sharedInstance().queuedCount();
+
+    Java_zavo_vynapp_lumora_ndkSelectDialog(100004, 1);
+    step(1);
+    EXPECT_EQ(shown.progressLayer(), nullptr);
+    for (const auto& child : viewer->children())
+        EXPECT_EQ(dynamic_cast<LmDialog*>(child.get()), nullptr) << "the share dialog closed";
+    EXPECT_EQ(viewer->parent(), &shown) << "the viewer stays";
+    EXPECT_EQ(KPIManager::sharedInstance().queuedCount(), queued + 1) << "the share is reported";
+}
+
 TEST_F(PersonalSceneTest, ANewMessageSlidesInAndActivatesTheBar)
 {
     writeMira(R"([{"idx":0,"message":"Give me a minute.","wait":5},{"idx":1,"message":"Which way is north?","dinput":["up"]}])");
@@ -234,6 +334,37 @@ TEST_F(PersonalSceneTest, ANewMessageSlidesInAndActivatesTheBar)
     const size_t rows = shown.cellParams().size();
     shown.reloadTableView(PersonalScene::kNoneTargetAid);
     EXPECT_EQ(shown.cellParams().size(), rows);
+}
+
+// Another character's delivery releases the open chat's next message through "chkids"; the
+// chat is refreshed all the same (whichever of the two the driver checks first).
+TEST_F(PersonalSceneTest, AMessageReleasedByAnotherCharactersDeliveryRefreshesTheOpenChat)
+{
+    for (bool miraFirst : { true, false }) {
+        SCOPED_TRACE(miraFirst ? "mira checked first" : "noah checked first");
+        LmSenario::deleteInstance();
+        resetStoryState();
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        // A flag of its own each round: the flags outlive the story.
+        const std::string flag = miraFirst ? "50" : "51";
+        writeMira(R"([{"idx":0,"message":"Waiting for Noah.","wait":1},
+            {"idx":1,"message":"Noah told me. Which way is north?","lfgcon":2,"lfg":[)" + flag + R"(],"dinput":["up"]}])");
+        writeContent("noah.scro", R"({"profile":{"scenario":"noah","name":"Noah","proficon":"june_icon.png",
+            "messageBg":"june_chat.png","fg":[113]},"body":[{"idx":0,"message":"One moment.","wait":10},
+            {"idx":1,"message":"I'll tell Mira.","labelno":)" + flag + R"(,"chkids":["mira"],"end":1}]})");
+        writeList(miraFirst ? std::vector<std::string> { "mira", "noah" } : std::vector<std::string> { "noah", "mira" });
+        deliver(2);
+        PersonalScene& shown = openChat();
+        EXPECT_FALSE(shown.isBarActive());
+
+        stepSeconds(12);
+        ASSERT_EQ(mira().lastmsgid, 1) << "the nested delivery happened";
+        EXPECT_TRUE(showsText("Which way is north?"));
+        EXPECT_TRUE(chat().isBarActive());
+        ASSERT_NE(chat().currentMessage(), nullptr);
+        EXPECT_EQ(chat().currentMessage()->idx, 1);
+    }
 }
 
 TEST_F(PersonalSceneTest, TheChatMovesTheTutorialOnAtItsSteps)

@@ -266,6 +266,26 @@ TEST_F(ProfileSceneTest, ARefreshKeepsTheListWhereItWas)
     EXPECT_FLOAT_EQ(table().contentOffset().y, 0);
 }
 
+// The profile has no pull: a crowd comment released while it is on display shows by itself,
+// and the list stays where it was.
+TEST_F(ProfileSceneTest, ACrowdCommentReleasedWhileTheProfileIsShownAppears)
+{
+    LmSenario& story = storyWith(array(R"({"idx":0,"wall":1,"wait":100000,"message":"Fresh bread today.",
+        "gaya":[["Hilda Marsh","Save me a loaf!",100,0,1]]},)" + plainPosts(6, 1)));
+    deliver(story, "mira", { 0, 1, 2, 3, 4, 5, 6 });
+    ProfileScene& shown = openProfile("mira");
+    ASSERT_EQ(postOf("mira", 0).visibleGayaCount, 0);
+    const float offset = table().contentOffset().y;
+    const float tall = table().cellRect(size_t(rowOf("mira", 0))).size.height;
+
+    stepSeconds(45);
+    ASSERT_EQ(screen<ProfileScene>(), &shown) << "not built anew";
+    EXPECT_GT(table().cellRect(size_t(rowOf("mira", 0))).size.height, tall);
+    EXPECT_FLOAT_EQ(table().contentOffset().y, offset);
+    showRow(size_t(rowOf("mira", 0)));
+    EXPECT_TRUE(showsText("Save me a loaf!"));
+}
+
 TEST_F(ProfileSceneTest, AShareEndClosesTheViewersAndTheScreensShareDialogs)
 {
     storyWith("[]");

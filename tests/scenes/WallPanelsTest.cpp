@@ -261,6 +261,72 @@ TEST_F(WallPanelsTest, UpperHalfTouchClosesThePanel)
     EXPECT_EQ(wall().openPanel(), nullptr);
 }
 
+// The answer panel reaches above the middle of the screen: a touch anywhere on it, the top of
+// the text box included, keeps it and what was typed; only a touch above it closes it.
+TEST_F(WallPanelsTest, TheAnswerPanelClosesOnlyAboveItself)
+{
+    LmSenario& story = storyWith(riddle());
+    deliver(story, { 0 });
+    show(WallScene::scene());
+    openAnswerPanel();
+    typeText("lantern");
+    pressReturn();
+    for (float y : { 505.0f, 520.0f }) {
+        tapAt(200, 960 - y);
+        step(2);
+        ASSERT_TRUE(wall().isPanelOpen()) << "closed by a touch at design y " << y;
+        EXPECT_EQ(wall().textBox()->text(), "lantern");
+    }
+    tapAt(200, 960 - 530);
+    EXPECT_FALSE(wall().isPanelOpen());
+}
+
+// A post low on the screen is lifted until its question is above the panel that answers it.
+TEST_F(WallPanelsTest, APanelLeavesItsPostInView)
+{
+    for (const char* answer : { R"("select":[{"reply":"Left"},{"reply":"Right"}])", R"("dinput":["left"])" }) {
+        SCOPED_TRACE(answer);
+        LmSenario::deleteInstance();
+        resetStoryState();
+        _tutorialProgress_ = kTutorialFinished;
+        std::string body = std::string(R"([{"idx":0,"wall":1,"message":"Which way to the harbour?",)") + answer + "}";
+        for (int i = 1; i <= 4; ++i)
+            body += R"(,{"idx":)" + std::to_string(i) + R"(,"wall":1,"wait":100000,"message":"post )" + std::to_string(i) + "\"}";
+        LmSenario& story = storyWith(body + "]");
+        deliver(story, { 0, 1, 2, 3, 4 });
+        show(WallScene::scene());
+        // Scrolled so that the post's comment button is just above the footer.
+        const int row = rowOf(0);
+        showRow(size_t(row));
+        const Rect button = postOf(0).layoutScratch().buttons[0];
+        ASSERT_FALSE(button.isEmpty());
+        TableView& t = table();
+        const float buttonInList = t.cellRect(size_t(row)).minY() + button.minY();
+        t.setContentOffset(Vec2(0, std::clamp(110 - t.position().y - buttonInList, t.minContainerOffset().y, t.maxContainerOffset().y)));
+        TableViewCell* before = t.cellAtIndex(size_t(row)).get();
+        ASSERT_NE(before, nullptr);
+        ASSERT_LT(before->convertToWorldSpace(Vec2(0, button.maxY())).y, 300) << "low on the screen";
+        const Vec2 at = before->convertToWorldSpace(Vec2(button.midX(), button.midY()));
+        tapAt(at.x, 960 - at.y);
+        stepSeconds(0.4f);
+        ASSERT_TRUE(wall().isPanelOpen());
+        const float panelTop = panel()->contentSize().height;
+        TableViewCell* cell = t.cellAtIndex(size_t(row)).get();
+        ASSERT_NE(cell, nullptr);
+        auto question = labelsContaining(*cell, "Which way to the harbour?");
+        ASSERT_EQ(question.size(), 1u);
+        EXPECT_GE(question[0]->worldBoundingBox().minY() + 0.5f, panelTop) << "the question";
+
+        // Closed, the list is back in its place.
+        const float listY = 90;
+        pressReturn();
+        step(1);
+        tapAt(320, 960 - 800);
+        EXPECT_FALSE(wall().isPanelOpen());
+        EXPECT_FLOAT_EQ(t.position().y, listY);
+    }
+}
+
 TEST_F(WallPanelsTest, APanelWhoseTagIsAFixedTagOfTheScreenStillComesAndGoesAlone)
 {
     // Four posts and the banner row under them: post 2 is row 3 (panel tag 49, the tutorial

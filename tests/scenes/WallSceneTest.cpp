@@ -212,12 +212,8 @@ TEST_F(WallSceneTest, CrowdCommentsFollowTheirKindAndTheBuildTime)
     clock.advance(5);
     story.inputComment(post, "lantern", 0);
     show(WallScene::scene());
-    // The engine measures a reply before it knows the reply is right, so the comment of a right
-    // answer waits for the next measurement (a pull).
-    EXPECT_FALSE(showsText("Well done!"));
+    // A right second answer: its confirmation is drawn on the wall built after it, without a pull.
     EXPECT_TRUE(showsText("lantern"));
-    wall().refrashList();
-    step(1);
     EXPECT_TRUE(showsText("Well done!")) << "kind 1 once answered right";
     // Own comments first, then the crowd's by release time, drawn from the top down.
     TableViewCell* cell = showRow(size_t(rowOf(0)));
@@ -297,6 +293,31 @@ TEST_F(WallSceneTest, PhotoOpensTheViewerAndIconsTheProfile)
     EXPECT_TRUE(shown->isBusy());
     EXPECT_EQ(_personalId_, "mira");
     EXPECT_EQ(_prevscene_, 1);
+    EXPECT_EQ(sceneTag(), 43) << "the profile slides in";
+}
+
+TEST_F(WallSceneTest, WithSixtyCommentsTheAuthorsIconStillLeadsToTheProfile)
+{
+    std::string crowd;
+    for (int i = 0; i < 60; ++i)
+        crowd += std::string(i ? "," : "") + R"(["Hilda Marsh","Comment )" + std::to_string(i) + R"(",0,0,1])";
+    LmSenario& story = storyWith(R"([{"idx":0,"wall":1,"wait":100000,"message":"Busy post","gaya":[)" + crowd + "]}]");
+    deliver(story, { 0 });
+    show(WallScene::scene());
+    ASSERT_EQ(postOf(0).visibleGayaCount, 60);
+    TableViewCell* cell = showRow(size_t(rowOf(0)));
+    ASSERT_NE(cell, nullptr);
+    // The author's icon is at the top of the card: the list is scrolled to show it.
+    TableView& t = table();
+    t.setContentOffset(Vec2(0, t.minContainerOffset().y));
+    Node* icon = cell->childByTag(WallPostCell::kIconTag).get();
+    ASSERT_NE(icon, nullptr);
+    const Rect box = icon->boundingBox();
+    const Vec2 world = cell->convertToWorldSpace(Vec2(box.midX(), box.midY()));
+    ASSERT_GT(world.y, 100);
+    ASSERT_LT(world.y, 830);
+    tapAt(world.x, 960 - world.y);
+    EXPECT_EQ(_personalId_, "mira");
     EXPECT_EQ(sceneTag(), 43) << "the profile slides in";
 }
 

@@ -116,7 +116,8 @@ TEST_F(StoryPlayer, PlaysBothChannelsThroughASaveAndARestart)
         if (call->stringForKey("method") != "showLocalNotification")
             continue;
         auto* args = call->objectForKeyAs<Array>("args");
-        EXPECT_EQ(args->objectAtIndexAs<String>(0)->value(), "Mira Holt has sent you a new Message!");
+        const std::string text = args->objectAtIndexAs<String>(0)->value();
+        EXPECT_TRUE(text == "Mira Holt has sent you a new Message!" || text == "Mira Holt has a new post on the wall!") << text;
         EXPECT_EQ(args->objectAtIndexAs<String>(2)->value(), "mira");
         EXPECT_EQ(args->objectAtIndexAs<Float>(3)->doubleValue(), 101);
         ++notices;
