@@ -4,6 +4,7 @@
 #include "ExploreCommand.h"
 #include "LineEditor.h"
 #include "LiveCommands.h"
+#include "StoryWatch.h"
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
@@ -72,5 +73,7 @@ int main(int argc, char** argv)
         return qh::story::ExploreCommand::run({ args.begin() + 1, args.end() });
     if (!args.empty() && args.front() == "lsp")
         return qh::story::runLanguageServer({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "watch")
+        return qh::story::runWatch({ args.begin() + 1, args.end() });
     return play(args);
 }
