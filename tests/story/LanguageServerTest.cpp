@@ -349,6 +349,28 @@ TEST_F(LanguageServerTest, LeadsFromALabelOrFlagToWhereItIsWritten)
     EXPECT_NE(value.find("read by:\n- june idx 21 lfg (GameData/june.scro:" + std::to_string(lineAndColumn(june, gate).first + 1) + ")"), std::string::npos) << value;
 }
 
+TEST_F(LanguageServerTest, AnswersEveryRequestAndEndsAsAsked)
+{
+    start();
+    // A client waits for an answer to each request: one the server does not know gets an error.
+    Message unknown = request("textDocument/formatting", "{\"textDocument\":{\"uri\":" + jsonText(uriOf("GameData/bea.scro")) + "}}");
+    ASSERT_NE(unknown.root().find("error"), nullptr) << *unknown.text;
+    EXPECT_EQ(numberOf(unknown.root().find("error"), "code"), -32601);
+    send("{not json");
+    Message garbled = receive();
+    EXPECT_EQ(numberOf(garbled.root().find("error"), "code"), -32700) << *garbled.text;
+    Message shutdown = request("shutdown", "null");
+    ASSERT_NE(shutdown.result(), nullptr);
+    EXPECT_TRUE(shutdown.result()->isNull());
+    notify("exit", "null");
+    EXPECT_EQ(m_server->wait(), 0);
+
+    // Without a shutdown first, exit reports a failure, as the protocol asks.
+    start();
+    notify("exit", "null");
+    EXPECT_EQ(m_server->wait(), 1);
+}
+
 // Neovim's client started from a small init file: it opens a story file, types a misspelt
 // label into it and writes the diagnostics and completions it got to a file. Waits are on
 // conditions (vim.wait), with timeouts only a hung server would reach.

@@ -6,6 +6,13 @@
 
 namespace qh::story {
 
+namespace {
+
+// Far above any story file; a larger frame is a broken client, not a document.
+constexpr unsigned long long kLargestMessage = 64ull << 20;
+
+} // namespace
+
 LspTransport::LspTransport(std::FILE* in, std::FILE* out)
     : m_in(in)
     , m_out(out)
@@ -33,7 +40,7 @@ std::optional<std::string> LspTransport::read()
         if (line.size() > sizeof kLength - 1 && ::strncasecmp(line.c_str(), kLength, sizeof kLength - 1) == 0) {
             char* end = nullptr;
             unsigned long long value = std::strtoull(line.c_str() + sizeof kLength - 1, &end, 10);
-            if (end && *end == '\0' && value < (1ull << 30))
+            if (end && *end == '\0' && value <= kLargestMessage)
                 length = static_cast<size_t>(value);
         }
     }
