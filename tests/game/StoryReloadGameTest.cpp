@@ -1,5 +1,5 @@
-// quietholm --watch, headless: the writer saves story files while the game runs on the chat and
-// on the wall. A clean save is loaded with the player's progress and screen kept; a save that
+// quietholm --watch, headless: the writer saves story files of a story folder while the game runs
+// on the chat and on the wall. A clean save is loaded with the player's progress and screen kept; a save that
 // breaks the story is refused with the checker's first problem over the screen, and the story
 // as it was plays on until a save fixes it.
 
@@ -74,8 +74,11 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 TEST(StoryReloadGame, ASaveReloadsTheStoryOnTheSameScreenAndABrokenOneShowsTheProblem)
 {
     GameFolder folder;
+    // A story folder of its own, with only the story files: the pictures come from the game's
+    // content, and the checker's complaints that the folder lacks them must not stop a reload.
     const fs::path story = fs::path(folder.path) / "story";
-    fs::copy(fs::path(QH_SOURCE_ROOT) / "content", story, fs::copy_options::recursive);
+    fs::create_directories(story);
+    fs::copy(fs::path(QH_SOURCE_ROOT) / "content/GameData", story / "GameData", fs::copy_options::recursive);
     const fs::path tutorial = story / "GameData/Tutorial.scro";
     std::ofstream(folder.path + "/script.txt") << kScript;
     ::setenv("TZ", "UTC", 1);

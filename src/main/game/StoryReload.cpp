@@ -10,6 +10,7 @@
 #include "platform/stage/Director.h"
 #include "platform/stage/Label.h"
 #include "platform/stage/Scene.h"
+#include "platform/storage/FileUtils.h"
 #include "scenes/BaseScene.h"
 #include "scenes/ConfigScene.h"
 #include "scenes/FriendListScene.h"
@@ -44,6 +45,31 @@ RefPtr<Scene> sameScreenAgain()
     case SceneIndexType::None: break;
     }
     return nullptr;
+}
+
+// The checker reads the story folder alone, while the game fills in what the folder lacks from
+// its own content: an image the game finds there is no reason to refuse the story.
+bool blocks(const storycheck::Problem& problem)
+{
+    if (problem.severity != storycheck::Severity::Error)
+        return false;
+    if (problem.code != storycheck::Code::UnknownImage)
+        return true;
+    // The images it names, in quotes.
+    bool any = false;
+    for (size_t open = problem.text.find('"'); open != std::string::npos; open = problem.text.find('"', open + 1)) {
+        size_t close = problem.text.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        std::string name = problem.text.substr(open + 1, close - open - 1);
+        open = close;
+        if (!name.ends_with(".png") && !name.ends_with(".jpg"))
+            continue;
+        if (FileUtils::instance().fullPathForFilename(name).empty())
+            return true;
+        any = true;
+    }
+    return !any;
 }
 
 } // namespace
@@ -115,11 +141,15 @@ bool StoryReload::reload()
         return false;
     m_pending = false;
     storycheck::CheckResult check = storycheck::checkStory({m_contentDir, {}});
-    if (check.report.errorCount() > 0) {
-        std::vector<storycheck::Problem> problems = check.report.sorted();
+    std::vector<storycheck::Problem> problems;
+    for (storycheck::Problem& p : check.report.sorted()) {
+        if (blocks(p))
+            problems.push_back(std::move(p));
+    }
+    if (!problems.empty()) {
         m_problem = problems.front().format();
-        if (check.report.errorCount() > 1)
-            m_problem += "\n(" + std::to_string(check.report.errorCount()) + " errors in all: quietholm-story-check lists them)";
+        if (problems.size() > 1)
+            m_problem += "\n(" + std::to_string(problems.size()) + " errors in all: quietholm-story-check lists them)";
         std::fprintf(stderr, "quietholm: the story was not reloaded: %s\n", problems.front().format().c_str());
         showProblem();
         return false;
