@@ -1,16 +1,13 @@
 #include "StoryWatch.h"
 
 #include "FolderWatch.h"
-
 #include "StoryChecker.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -31,7 +28,6 @@ namespace {
 // once the folder has been quiet this long.
 constexpr int kSettleMs = 100;
 
-
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -44,9 +40,9 @@ struct Options {
 
 const char kHelp[] = "usage: quietholm-story watch --content DIR [--script FILE]\n"
                      "\n"
-                     "Checks the story in DIR, explores every branch of it and plays FILE on it, then does it\n"
+                     "Checks the story in DIR, plays FILE on it and explores every branch of it, then does it\n"
                      "again each time a file in DIR is saved. A round starts with \"watch: round N\" and ends with\n"
-                     "the checker's summary line; the explorer and the script wait while the check finds errors.\n"
+                     "the checker's summary line; the script and the explorer wait while the check finds errors.\n"
                      "A save during a round stops it and starts the next. Ctrl-C stops watching.\n";
 
 class Watcher {
@@ -100,25 +96,28 @@ private:
             std::printf("%s\n", p.format().c_str());
         size_t errors = result.report.errorCount();
         std::printf("watch: round %d checked in %s: %zu errors, %zu warnings%s\n", number, seconds(secondsSince(start)).c_str(), errors,
-            result.report.warningCount(), errors ? "; the explorer and the script wait until the errors are fixed" : "; exploring");
+            result.report.warningCount(), errors ? "; the script and the explorer wait until the errors are fixed" : "");
         std::fflush(stdout);
         if (errors == 0) {
+            // The script first: it takes a moment, the explorer a few seconds.
             std::string timing;
-            auto explored = std::chrono::steady_clock::now();
-            std::error_code ec;
-            fs::remove(m_quickest, ec);
-            Outcome outcome = runSelf({"explore", "--content", m_options.contentDir.string(), "--no-progress", "--script", m_quickest.string()});
-            if (outcome != Outcome::Done)
-                return stopped(number, outcome);
-            timing = "explored in " + seconds(secondsSince(explored));
+            Outcome outcome = Outcome::Done;
             if (!m_options.script.empty()) {
                 auto replayed = std::chrono::steady_clock::now();
                 std::printf("watch: playing %s\n", m_options.script.c_str());
                 outcome = runSelf({"--content", m_options.contentDir.string(), "--script", m_options.script.string(), "--width", "0"});
                 if (outcome != Outcome::Done)
                     return stopped(number, outcome);
-                timing += ", played in " + seconds(secondsSince(replayed));
+                timing = "played in " + seconds(secondsSince(replayed)) + ", ";
             }
+            std::printf("watch: exploring every branch\n");
+            auto explored = std::chrono::steady_clock::now();
+            std::error_code ec;
+            fs::remove(m_quickest, ec);
+            outcome = runSelf({"explore", "--content", m_options.contentDir.string(), "--no-progress", "--script", m_quickest.string()});
+            if (outcome != Outcome::Done)
+                return stopped(number, outcome);
+            timing += "explored in " + seconds(secondsSince(explored));
             if (fs::exists(m_quickest, ec))
                 timing += "; the quickest way to the ending, as a script: " + m_quickest.string();
             std::printf("watch: round %d %s\n", number, timing.c_str());
