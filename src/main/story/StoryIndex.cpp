@@ -48,8 +48,9 @@ CharacterEntry entryOf(const Character& c)
 void addPhotos(const fs::path& contentDir, std::set<std::string>& photos)
 {
     if (fs::path table = storycheck::findContentFile(contentDir, "imginfo.json"); !table.empty()) {
-        std::optional<std::string> bytes = storycheck::readWholeFile(table);
-        json::Document document = json::Document::parse(bytes.value_or(""));
+        // The document's strings point into the text: it is kept while they are read.
+        const std::string text = storycheck::readWholeFile(table).value_or("");
+        json::Document document = json::Document::parse(text);
         for (const json::Node& height : document.root().children()) {
             for (const json::Node& name : height.children()) {
                 if (name.isString())
@@ -57,8 +58,8 @@ void addPhotos(const fs::path& contentDir, std::set<std::string>& photos)
             }
         }
     }
-    std::optional<std::string> manifest = storycheck::readWholeFile(contentDir / "art" / "story-art.json");
-    json::Document document = json::Document::parse(manifest.value_or(""));
+    const std::string manifest = storycheck::readWholeFile(contentDir / "art" / "story-art.json").value_or("");
+    json::Document document = json::Document::parse(manifest);
     for (const json::Node& entry : document.root().children()) {
         const json::Node* kind = entry.find("kind");
         const json::Node* file = entry.find("file");
