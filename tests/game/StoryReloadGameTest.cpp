@@ -7,6 +7,7 @@
 #include "story/ChildProcess.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qh::test {
@@ -47,6 +48,13 @@ expect screen wall
 wait-reload
 expect screen wall
 expect text what is the VERY FIRST word of our town motto?
+screenshot @ROOT@/before.png
+# The same text saved again: the screen comes back as it was, pixel for pixel.
+wait-reload
+screenshot @ROOT@/again.png
+# The riddle's photo drawn anew in the story folder.
+wait-reload
+screenshot @ROOT@/redrawn.png
 # 3: a comma goes missing; the story stays as it was.
 wait-reload
 expect screen wall
@@ -79,8 +87,12 @@ TEST(StoryReloadGame, ASaveReloadsTheStoryOnTheSameScreenAndABrokenOneShowsThePr
     const fs::path story = fs::path(folder.path) / "story";
     fs::create_directories(story);
     fs::copy(fs::path(QH_SOURCE_ROOT) / "content/GameData", story / "GameData", fs::copy_options::recursive);
+    fs::create_directories(story / "GameImages/scenario");
     const fs::path tutorial = story / "GameData/Tutorial.scro";
-    std::ofstream(folder.path + "/script.txt") << kScript;
+    std::string script = kScript;
+    for (size_t at; (at = script.find("@ROOT@")) != std::string::npos;)
+        script.replace(at, 6, folder.path);
+    std::ofstream(folder.path + "/script.txt") << script;
     ::setenv("TZ", "UTC", 1);
     ChildProcess game({QH_GAME_PATH, "--headless", "--offline", "--now", "1700000000", "--data", folder.path + "/data", "--content",
                           story.string(), "--watch", "--script", folder.path + "/script.txt"},
@@ -88,22 +100,35 @@ TEST(StoryReloadGame, ASaveReloadsTheStoryOnTheSameScreenAndABrokenOneShowsThePr
     ASSERT_TRUE(game.started());
 
     std::string text = fileText(tutorial.string());
-    const std::vector<std::pair<std::string, std::string>> saves = {
-        {"welcome to Quietholm!", "welcome back to Quietholm!"},
-        {"what is the FIRST word", "what is the VERY FIRST word"},
-        {"\"wait\": 3,", "\"wait\": 3"},
-        {"\"wait\": 3", "\"wait\": 3,"},
+    auto edit = [&](const std::string& from, const std::string& to) {
+        return [&, from, to] {
+            text = replaced(text, from, to);
+            std::ofstream(tutorial, std::ios::trunc) << text;
+        };
     };
-    for (const auto& [from, to] : saves) {
+    const std::vector<std::function<void()>> saves = {
+        edit("welcome to Quietholm!", "welcome back to Quietholm!"),
+        edit("what is the FIRST word", "what is the VERY FIRST word"),
+        [&] { std::ofstream(tutorial, std::ios::trunc) << text; },
+        [&] {
+            fs::copy_file(fs::path(QH_SOURCE_ROOT) / "content/GameImages/scenario/lake_night.png", story / "GameImages/scenario/welcome_sign.png");
+        },
+        edit("\"wait\": 3,", "\"wait\": 3"),
+        edit("\"wait\": 3", "\"wait\": 3,"),
+    };
+    for (const auto& save : saves) {
         std::optional<std::string> line = game.readLine();
         ASSERT_EQ(line.value_or("(the game ended)"), "waiting for a reload") << fileText(folder.path + "/errors.txt");
-        text = replaced(text, from, to);
-        std::ofstream(tutorial, std::ios::trunc) << text;
+        save();
     }
     EXPECT_EQ(game.readLine(), std::nullopt);
     std::string errors = fileText(folder.path + "/errors.txt");
     EXPECT_EQ(game.wait(), 0) << errors;
     EXPECT_NE(errors.find("quietholm: the story was not reloaded: GameData/Tutorial.scro:"), std::string::npos) << errors;
+    std::string why;
+    const SDL_Rect screen{0, 0, 640, 960};
+    EXPECT_TRUE(samePixels(folder.path + "/before.png", folder.path + "/again.png", screen, why)) << why;
+    EXPECT_FALSE(samePixels(folder.path + "/again.png", folder.path + "/redrawn.png", screen, why)) << "the old photo is still shown";
 }
 
 } // namespace

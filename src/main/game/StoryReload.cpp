@@ -10,6 +10,7 @@
 #include "platform/stage/Director.h"
 #include "platform/stage/Label.h"
 #include "platform/stage/Scene.h"
+#include "platform/stage/TextureCache.h"
 #include "platform/storage/FileUtils.h"
 #include "scenes/BaseScene.h"
 #include "scenes/ConfigScene.h"
@@ -21,6 +22,7 @@
 #include "scenes/WallScene.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <poll.h>
 
 namespace qh::game {
@@ -93,8 +95,13 @@ bool StoryReload::watching() const
 
 bool StoryReload::noteChanges()
 {
-    if (m_watch->readChanges().empty())
+    std::vector<story::FolderWatch::Change> changes = m_watch->readChanges();
+    if (changes.empty())
         return false;
+    for (const story::FolderWatch::Change& change : changes) {
+        if (change.file.ends_with(".png") || change.file.ends_with(".jpg"))
+            m_changedImages.insert(change.file);
+    }
     m_pending = true;
     m_lastChange = std::chrono::steady_clock::now();
     return true;
@@ -154,6 +161,12 @@ bool StoryReload::reload()
         showProblem();
         return false;
     }
+    // The screens load pictures by name through the texture cache, which would keep the old ones.
+    for (const std::string& image : m_changedImages) {
+        TextureCache::instance().removeTextureForKey(image);
+        TextureCache::instance().removeTextureForKey(std::filesystem::path(image).filename().string());
+    }
+    m_changedImages.clear();
     RefPtr<Scene> screen;
     LmSenario::getInstance()->save();
     LmSenario::deleteInstance();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace qh {
@@ -18,7 +19,7 @@ namespace qh::game {
 // --watch: the running game follows the story folder as the writer saves. Once the saves have
 // settled the story is checked; a clean story is loaded in place of the running one (the save is
 // written first and read back, and the screen on display is built again, so the writer stays
-// where they were), while a story with errors is not loaded: the checker's first problem shows
+// where they were, and pictures drawn again show anew), while a story with errors is not loaded: the checker's first problem shows
 // over the screen until a save fixes it.
 class StoryReload {
 public:
@@ -47,6 +48,7 @@ private:
     std::string m_contentDir;
     std::unique_ptr<story::FolderWatch> m_watch;
     bool m_pending = false;
+    std::set<std::string> m_changedImages; // drawn again since the last reload
     std::chrono::steady_clock::time_point m_lastChange;
     std::string m_problem;
     RefPtr<Node> m_overlay;
