@@ -415,7 +415,9 @@ TEST_F(LanguageServerTest, NeovimsClientShowsProblemsAndCompletesLabels)
     ASSERT_EQ(runCommand("command -v nvim").status, 0) << "Neovim is needed (the neovim package, scripts/debian-packages.txt)";
     std::ofstream(m_root / "init.lua") << kNeovimInit;
     fs::path out = m_root / "out.txt";
-    CommandRun run = runCommand("cd '" + m_root.string() + "' && QH_LSP_SERVER='" + std::string(QH_STORY_PLAYER) + "' QH_LSP_ROOT='" + m_story.string()
+    // Its logs and state go to the test's folder, not the home of whoever runs the tests.
+    const std::string home = "XDG_CACHE_HOME='" + m_root.string() + "' XDG_STATE_HOME='" + m_root.string() + "' XDG_DATA_HOME='" + m_root.string() + "' ";
+    CommandRun run = runCommand("cd '" + m_root.string() + "' && " + home + "QH_LSP_SERVER='" + std::string(QH_STORY_PLAYER) + "' QH_LSP_ROOT='" + m_story.string()
         + "' QH_LSP_OUT='" + out.string() + "' timeout 300 nvim --headless --clean -n -u init.lua </dev/null >/dev/null 2>&1");
     EXPECT_EQ(run.status, 0);
     std::string got = readText(out);

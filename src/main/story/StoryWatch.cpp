@@ -142,7 +142,10 @@ private:
     static std::string seconds(double value)
     {
         char text[32];
-        std::snprintf(text, sizeof text, "%.2f s", value);
+        if (value < 1)
+            std::snprintf(text, sizeof text, "%d ms", static_cast<int>(value * 1000 + 0.5));
+        else
+            std::snprintf(text, sizeof text, "%.1f s", value);
         return text;
     }
 
