@@ -258,7 +258,7 @@ bool ScriptRunner::start(const ScriptCommand& command)
     }
     case Kind::WaitReload:
         if (!m_host.waitForReload || !m_host.waitForReload())
-            return fail(command, "no change to the story was handled (is the game running with --watch?)");
+            return fail(command, "no change to the story was handled (it needs --watch, a save within two minutes and a story screen on display)");
         return true; // the rebuilt screen is on display from the next frame
     case Kind::Quit:
         m_quit = true;
