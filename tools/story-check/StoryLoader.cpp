@@ -2,6 +2,7 @@
 
 #include "ScenarioKeys.h"
 #include "Suggestion.h"
+#include "UnsavedTexts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +64,7 @@ fs::path findContentFile(const fs::path& contentDir, const std::string& name)
     for (const char* folder : kSearchFolders) {
         fs::path candidate = contentDir / folder / name;
         std::error_code ec;
-        if (fs::is_regular_file(candidate, ec))
+        if (fs::is_regular_file(candidate, ec) || unsavedText(candidate))
             return candidate;
     }
     return {};
@@ -71,6 +72,8 @@ fs::path findContentFile(const fs::path& contentDir, const std::string& name)
 
 std::optional<std::string> readWholeFile(const fs::path& path)
 {
+    if (const std::string* text = unsavedText(path))
+        return *text;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "CornerClock.h"
 #include "GameClock.h"
 #include "ScriptRunner.h"
+#include "StoryReload.h"
 
 #include "BuildConfig.h"
 #include "analytics/KPIManager.h"
@@ -108,6 +109,11 @@ bool Game::loadScript()
     host.foreground = [this] { foreground(); };
     host.screenshot = [this](const std::string& path) { return screenshot(path); };
     host.quit = [this] { m_quit = true; };
+    host.waitForReload = [this] {
+        std::printf("waiting for a reload\n");
+        std::fflush(stdout);
+        return m_reload && m_reload->waitForReload(std::chrono::seconds(120));
+    };
     m_script = std::make_unique<ScriptRunner>(std::move(parsed.commands), std::move(host));
     return true;
 }
@@ -136,6 +142,8 @@ bool Game::setUp()
     }
     // A story folder is played over the game's own content, which gives what the folder lacks.
     files.setResourceLayers(contentLayerRoots(content, defaultContentDir(), m_options.lang));
+    if (m_options.watch)
+        m_reload = std::make_unique<StoryReload>(content);
 
     // The local content server also collects the analytics and answers the Graph requests.
     if (!m_options.serverUrl.empty()) {
@@ -289,6 +297,8 @@ void Game::frame(float dt)
     }
     if (m_quit)
         return;
+    if (m_reload)
+        m_reload->poll();
     if (m_steppedClock)
         m_steppedClock->advance(dt);
     director.step(dt);
@@ -328,6 +338,7 @@ int Game::run()
 
 void Game::tearDown()
 {
+    m_reload.reset();
     Director::instance().reset();
     DesktopHost::uninstall();
     ScreenRouter::install(nullptr);

@@ -15,6 +15,7 @@ namespace qh::game {
 class ScriptRunner;
 class SteppedClock;
 class StoryClock;
+class StoryReload;
 
 // The whole game for one process: files, clock, window or headless backend, the phone side, the
 // screens, the launch, the frame loop, a script if any, and leaving through the background steps.
@@ -43,6 +44,7 @@ private:
     StoryClock* m_storyClock = nullptr; // whichever of the two above is installed, if one is
     std::unique_ptr<Random> m_random;
     std::unique_ptr<ScriptRunner> m_script;
+    std::unique_ptr<StoryReload> m_reload;
     bool m_quit = false;
     bool m_failed = false;
     double m_gameTime = 0;

@@ -52,6 +52,9 @@ std::string gameUsage()
            "  --no-video                 the phone side has no rewarded video to show\n"
            "  --offline                  the phone side reports no network\n"
            "  --software                 draw the window with SDL's software renderer\n"
+           "  --watch                    reload the story when a file of the content folder is saved, keeping the\n"
+           "                             save and the screen; a story with errors is not loaded: its first\n"
+           "                             problem shows over the screen until a save fixes it\n"
            "  --help                     this text\n"
            "\n"
            "Script commands (coordinates in the 640 x 960 design space, origin at the top left):\n"
@@ -67,6 +70,8 @@ std::string gameUsage()
            "  expect screen NAME         the screen on display: wall, friends, messages, notices, chat,\n"
            "                             settings, profile or other\n"
            "  expect tutorial N          the tutorial is at step N (12 = finished)\n"
+           "  wait-reload                with --watch: waits (no game time passes) until a saved change to the\n"
+           "                             story has been loaded or refused; it prints \"waiting for a reload\"\n"
            "  quit                       leaves through the background steps, so nothing is lost\n"
            "Lines starting with # are comments. A line that cannot be carried out stops the game with its\n"
            "line number and exit status 1.\n";
@@ -100,6 +105,8 @@ ParseResult parseGameOptions(const std::vector<std::string>& arguments)
             o.offline = true;
         } else if (arg == "--software") {
             o.software = true;
+        } else if (arg == "--watch") {
+            o.watch = true;
         } else if (arg == "--until-first-screen") {
             o.untilFirstScreen = true;
         } else if (arg == "--data" || arg == "--content" || arg == "--server" || arg == "--graph" || arg == "--script"

@@ -27,6 +27,7 @@ struct GameOptions {
     bool offline = false;
     bool software = false;
     bool help = false;
+    bool watch = false; // reload the story when a file of the content folder changes
 };
 
 struct ParseResult {

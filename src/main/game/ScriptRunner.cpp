@@ -138,6 +138,10 @@ ParsedScript parseScript(const std::string& text)
             command.kind = word == "background" ? ScriptCommand::Kind::Background
                 : word == "foreground"          ? ScriptCommand::Kind::Foreground
                                                 : ScriptCommand::Kind::Quit;
+        } else if (word == "wait-reload") {
+            if (!parts.empty())
+                return fail(word + " takes no argument");
+            command.kind = ScriptCommand::Kind::WaitReload;
         } else if (word == "screenshot") {
             if (rest.empty())
                 return fail("screenshot needs a file name");
@@ -252,6 +256,10 @@ bool ScriptRunner::start(const ScriptCommand& command)
             return fail(command, problem);
         return false;
     }
+    case Kind::WaitReload:
+        if (!m_host.waitForReload || !m_host.waitForReload())
+            return fail(command, "no change to the story was handled (it needs --watch, a save within two minutes and a story screen on display)");
+        return true; // the rebuilt screen is on display from the next frame
     case Kind::Quit:
         m_quit = true;
         m_next = m_commands.size();

@@ -11,7 +11,7 @@ namespace qh::game {
 
 // One command of a game script.
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, Type, Key, Wait, Background, Foreground, Screenshot, Expect, Quit };
+    enum class Kind { Tap, Drag, Type, Key, Wait, Background, Foreground, Screenshot, Expect, Quit, WaitReload };
     Kind kind = Kind::Wait;
     int line = 0;
     Vec2 from; // design space, origin at the top left as in a screenshot
@@ -35,6 +35,8 @@ struct ScriptHost {
     // The frame as PNG; false when it could not be written.
     std::function<bool(const std::string& path)> screenshot;
     std::function<void()> quit;
+    // --watch: blocks until a saved change to the story is handled; false when none came.
+    std::function<bool()> waitForReload;
 };
 
 // Plays a script against the running game, one frame at a time: call advance() before each

@@ -3,6 +3,8 @@
 
 #include "ExploreCommand.h"
 #include "LineEditor.h"
+#include "LiveCommands.h"
+#include "StoryWatch.h"
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
@@ -69,5 +71,9 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "explore")
         return qh::story::ExploreCommand::run({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "lsp")
+        return qh::story::runLanguageServer({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "watch")
+        return qh::story::runWatch({ args.begin() + 1, args.end() });
     return play(args);
 }
