@@ -6,6 +6,7 @@
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
+#include "StringsCommand.h"
 
 #include <cstdio>
 #include <fstream>
@@ -69,5 +70,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "explore")
         return qh::story::ExploreCommand::run({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "strings")
+        return qh::story::StringsCommand::run({ args.begin() + 1, args.end() });
     return play(args);
 }
