@@ -143,5 +143,20 @@ TEST_F(StoryStringsTest, AFaultyTranslationIsRefusedWithItsIdAndNothingIsWritten
     EXPECT_FALSE(story::mergeStrings(m_dir.string(), "../up", story::stringsDocument(story::extractStrings(m_dir.string())), written).empty());
 }
 
+// The Japanese layer in the repository is what its translation file merges into: nobody edits
+// the merged files by hand and lets the two drift apart.
+TEST_F(StoryStringsTest, TheJapaneseLayerIsItsTranslationMerged)
+{
+    const fs::path ja = fs::path(QH_SOURCE_DIR) / "content/lang/ja";
+    std::vector<std::string> written;
+    std::vector<std::string> problems = story::mergeStrings(m_dir.string(), "ja", readAll(ja / "strings.json"), written);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    ASSERT_FALSE(written.empty());
+    for (const std::string& file : written) {
+        fs::path rel = fs::relative(file, m_dir / "lang/ja");
+        EXPECT_EQ(readAll(file), readAll(ja / rel)) << rel << ": run strings merge --lang ja again";
+    }
+}
+
 } // namespace
 } // namespace qh::test

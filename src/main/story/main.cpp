@@ -45,7 +45,7 @@ int play(const std::vector<std::string>& args)
         if (!file)
             return usage("cannot read the script " + options->scriptPath);
     }
-    qh::story::StoryEnvironment environment(options->contentDir, options->dataDir);
+    qh::story::StoryEnvironment environment(options->contentDir, options->dataDir, options->lang);
     if (!environment.ready(error))
         return usage(error);
 
