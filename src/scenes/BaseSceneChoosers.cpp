@@ -19,6 +19,7 @@
 #include "scenes/SceneArt.h"
 #include "scenes/SceneGlobals.h"
 #include "scenes/TapNoticeLayer.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,7 @@ void BaseScene::showHintSelect()
     m_panelKind = kPanelHint;
     auto chooser = openChooserFrame();
     for (int i = 0; i < kRowCount; ++i) {
-        auto row = makeChooserRow(kRows[i]);
+        auto row = makeChooserRow(uiText(kRows[i]));
         row->setPosition(0, 12);
         auto container = Node::create();
         container->setContentSize(Size(2 * cx, kHintRowHeight));

@@ -15,6 +15,7 @@
 #include "scenes/BaseScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <filesystem>
 
@@ -143,10 +144,10 @@ std::string LmDialog::shareText() const
     if (m_appShare)
         return kInvitation;
     if (m_labelNumber == kPellusPost)
-        return "I'm not Pellu anymore #Quietholm";
+        return uiText("I'm not Pellu anymore #Quietholm");
     if (!m_shareText.empty())
         return m_shareText + " #Quietholm";
-    return "Someone help me solve this! #Quietholm";
+    return uiText("Someone help me solve this! #Quietholm");
 }
 
 std::string LmDialog::shareImage() const
@@ -203,7 +204,7 @@ void LmDialog::postToFacebook()
 void LmDialog::postToTwitter()
 {
     if (SocialAccountManager::enableAccountType() != kTwitterType) {
-        DeviceAccess::showDialogOK("To enable sharing, login to Twitter from the Settings menu in the game.", kTwitterLoginTag);
+        DeviceAccess::showDialogOK(uiText("To enable sharing, login to Twitter from the Settings menu in the game."), kTwitterLoginTag);
         return;
     }
     DeviceAccess::tweet2(shareText(), shareImage());

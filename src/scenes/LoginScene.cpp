@@ -15,6 +15,7 @@
 #include "scenes/PersonalScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <cmath>
 
@@ -63,7 +64,7 @@ RefPtr<LoginScene> LoginScene::create()
 LoginScene::LoginScene()
     : m_social(this, SocialLoginFlow::Ending {
           [this] { onSocialSuccess(); },
-          [this] { onSocialError(kProfileError); },
+          [this] { onSocialError(uiText(kProfileError)); },
           [this] { hideProgress(); },
       })
 {
@@ -84,7 +85,7 @@ bool LoginScene::init()
     const float dividerY = std::trunc(h - 432);
     addChild(LineNode::create(Vec2(0, dividerY), Vec2(w, dividerY), 2, kDividerColor), 0);
 
-    auto prompt = Label::create("Please enter a nickname", kFont, 32);
+    auto prompt = Label::create(uiText("Please enter a nickname"), kFont, 32);
     prompt->setColor(Color3B::black());
     prompt->setAnchorPoint(Vec2(0, 0));
     prompt->setPosition(32, h - 188);
@@ -105,15 +106,15 @@ bool LoginScene::init()
 
     m_okButton = cutoutSprite("ok_button_inactive", { 0, 0 }, { 32, h - 392 });
     if (m_okButton) {
-        m_okButton->addChild(buttonLabel("OK", 32));
+        m_okButton->addChild(buttonLabel(uiText("OK").c_str(), 32));
         addChild(m_okButton, 1, kOkButtonTag);
     }
     if (auto twitter = cutoutSprite("chirp_button", { 0.5f, 1 }, { w / 2, h - 478 })) {
-        twitter->addChild(buttonLabel("Connect with Twitter", 28));
+        twitter->addChild(buttonLabel(uiText("Connect with Twitter").c_str(), 28));
         addChild(twitter, 1);
     }
     if (auto facebook = cutoutSprite("friends_button", { 0.5f, 1 }, { w / 2, h - 578 })) {
-        facebook->addChild(buttonLabel("Connect with Facebook", 28));
+        facebook->addChild(buttonLabel(uiText("Connect with Facebook").c_str(), 28));
         addChild(facebook, 1);
     }
 
@@ -167,10 +168,10 @@ bool LoginScene::onTouchBegan(Touch& touch)
         return true;
     }
     if (m_facebookArea.containsPoint(point)) {
-        showProgress("Loading");
+        showProgress(uiText("Loading"));
         DeviceAccess::onFacebookButton();
     } else if (m_twitterArea.containsPoint(point)) {
-        showProgress("Loading");
+        showProgress(uiText("Loading"));
         scheduleOnce(kTwitterKey, [](float) { DeviceAccess::onTwitterButton(-1); }, kTwitterDelay);
     } else if (m_okArea.containsPoint(point)) {
         if (m_nameValid) {

@@ -24,6 +24,7 @@
 #include "scenes/BaseScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <utility>
@@ -303,7 +304,7 @@ void PostPanels::submitComment(MenuItem&)
         return;
     m_sending = true;
     m_screen.sendAnalyticsSelect(message, &message->select()[static_cast<size_t>(m_answerOption)], avatar);
-    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    m_screen.showProgress(uiText(kSending), ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, m_answerOption, avatar->scenario, m_host.requestIndexOfRow(m_answerRow));
 }
 
@@ -320,7 +321,7 @@ void PostPanels::openAnswerPanel(const LmMessage& message)
 
     // A desktop has no keyboard on screen: where a phone's would be, the panel says how the
     // "Done" key and Send go together.
-    auto help = Label::create(kKeyboardHelp, "Courier New", 24, Size(560, 0), TextAlignment::Center);
+    auto help = Label::create(uiText(kKeyboardHelp), "Courier New", 24, Size(560, 0), TextAlignment::Center);
     help->setColor(kHelpColor);
     help->setPosition(WIN_CENTER_X, 260);
     panel->addChild(help, 1);
@@ -399,7 +400,7 @@ void PostPanels::submitInputComment(MenuItem&)
         return;
     m_sending = true;
     m_screen.sendAnalyticsNazo(message, avatar, text, std::string(message->photo));
-    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    m_screen.showProgress(uiText(kSending), ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentInput(m_settings.scene, text, avatar->scenario, m_host.requestIndexOfRow(m_answerRow));
 }
 
@@ -487,7 +488,7 @@ void PostPanels::onGossipNext(int choice)
         return;
     m_sending = true;
     m_screen.sendAnalyticsSelect(message, &message->select()[static_cast<size_t>(choice)], avatar);
-    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    m_screen.showProgress(uiText(kSending), ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, choice, avatar->scenario, m_host.requestIndexOfRow(m_currentRow));
 }
 
