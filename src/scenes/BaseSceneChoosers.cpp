@@ -67,7 +67,7 @@ RefPtr<Layer> BaseScene::openChooserFrame()
         if (auto field = cutoutSprite("field_active", { 0, 1 }, { 51, 92 }))
             bar->addChild(field);
         if (auto send = cutoutSprite("send_inactive", { 0, 1 }, { 516, 92 })) {
-            auto label = Label::create("Send", "Courier New", 26);
+            auto label = Label::create(uiText("Send"), "Courier New", 26);
             label->setPosition(52, 32);
             send->addChild(label);
             bar->addChild(send);

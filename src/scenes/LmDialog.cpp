@@ -60,7 +60,7 @@ void LmDialog::buildView()
     m_viewBuilt = true;
     const float cx = WIN_CENTER_X;
     const float cy = WIN_CENTER_Y;
-    auto question = Label::create("Where do you want to share?", "Courier New", 28);
+    auto question = Label::create(uiText("Where do you want to share?"), "Courier New", 28);
     question->setColor(Color3B::black());
     question->setPosition(cx, cy);
     addChild(question, 15);

@@ -54,7 +54,7 @@ RefPtr<Sprite> sendLook(const char* name, Vec2 anchor, Vec2 position)
 {
     auto look = cutoutSprite(name, anchor, position);
     if (look) {
-        auto label = Label::create("Send", "Courier New", 26);
+        auto label = Label::create(uiText("Send"), "Courier New", 26);
         label->setColor(Color3B::white());
         label->setPosition(52, 32);
         look->addChild(label);

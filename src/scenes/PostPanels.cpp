@@ -67,7 +67,7 @@ RefPtr<Sprite> sendLook()
 {
     auto send = cutoutSprite("send_active");
     if (send) {
-        auto label = Label::create("Send", "Courier New", 26);
+        auto label = Label::create(uiText("Send"), "Courier New", 26);
         label->setPosition(52, 32);
         send->addChild(label);
     }
