@@ -285,12 +285,11 @@ void walkCharacter(Story& story, SourceFile& file, const std::string& aid, const
                 const int kind = g.items[3].kind == json::NodeKind::Number ? static_cast<int>(g.items[3].number) : 0;
                 const std::string commenter = g.items[0].text;
                 const bool isCharacter = characters.count(commenter) > 0;
-                const std::string speakerName = isCharacter ? commenter : commenter;
                 if (kind >= 101 && kind <= 200)
-                    addText(story, file, &g.items[1], q + "text", speakerName, "wall hint " + std::to_string(kind - 100) + " under the riddle",
+                    addText(story, file, &g.items[1], q + "text", commenter, "wall hint " + std::to_string(kind - 100) + " under the riddle",
                         0, "a hint for the accepted answers of this language");
                 else
-                    addText(story, file, &g.items[1], q + "text", speakerName, "crowd comment under the post");
+                    addText(story, file, &g.items[1], q + "text", commenter, "crowd comment under the post");
                 if (!isCharacter)
                     addText(story, file, &g.items[0], q + "name", commenter, "crowd commenter's name", kNameLimit);
             }
@@ -603,6 +602,8 @@ std::vector<std::string> mergeStrings(const std::string& contentDir, const std::
 
     // Clue texts are replaced from the last quote to the first, so the earlier spans stay put.
     std::map<Value*, std::vector<const Slot*>> clues;
+    // A message's answer mode is set after every text: a new member would move the others.
+    std::vector<std::pair<Value*, int>> modes;
     for (Slot& slot : story.slots) {
         const Translation& t = given.at(slot.meta.id);
         if (slot.meta.id.rfind("art:", 0) == 0) {
@@ -617,18 +618,20 @@ std::vector<std::string> mergeStrings(const std::string& contentDir, const std::
                 v.text = a;
                 slot.target->items.push_back(std::move(v));
             }
-            if (*t.mode != slot.meta.mode) {
-                if (Value* mode = slot.mode->member("dinputcon"))
-                    mode->number = *t.mode;
-                else {
-                    Value v;
-                    v.kind = json::NodeKind::Number;
-                    v.number = *t.mode;
-                    slot.mode->members.emplace_back("dinputcon", std::move(v));
-                }
-            }
+            if (*t.mode != slot.meta.mode)
+                modes.emplace_back(slot.mode, *t.mode);
         } else {
             slot.target->text = t.text;
+        }
+    }
+    for (auto& [message, mode] : modes) {
+        if (Value* given = message->member("dinputcon")) {
+            given->number = mode;
+        } else {
+            Value v;
+            v.kind = json::NodeKind::Number;
+            v.number = mode;
+            message->members.emplace_back("dinputcon", std::move(v));
         }
     }
     std::set<SourceFile*> artFiles;
