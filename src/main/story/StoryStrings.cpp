@@ -307,7 +307,7 @@ void walkCharacter(Story& story, SourceFile& file, const std::string& aid, const
             slot.meta.where = "accepted answers of the riddle";
             slot.meta.limit = kAnswerLimit;
             slot.meta.note = mode == 4
-                ? "mode 4: the player's own name is also right; the mode stays"
+                ? "mode 4: the player's own name (its first 15 characters) is also right; the mode stays"
                 : "mode 0 and 1 fold width, case and katakana to hiragana; mode 2 only lower-cases ASCII; give every form a player may type";
             slot.file = &file;
             slot.target = dinput;
