@@ -7,6 +7,7 @@
 #include "platform/core/Random.h"
 
 #include "BuildConfig.h"
+#include "foundation/UiText.h"
 
 #include <utility>
 #include <vector>
@@ -187,8 +188,8 @@ std::string DeviceAccess::notificationText(std::string_view sender, bool wallPos
     if (wallPost)
         return sender.empty() ? std::string("There is a new post on the wall") : text(sender) + " has a new post on the wall!";
     if (sender.empty())
-        return "You've got a message";
-    return text(sender) + " has sent you a new Message!";
+        return uiText("You've got a message");
+    return text(sender) + uiText(" has sent you a new Message!");
 }
 
 void DeviceAccess::notification(std::string_view scenario, std::string_view sender, int delay, int index, bool wallPost)

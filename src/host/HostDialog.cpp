@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/Label.h"
+#include "foundation/UiText.h"
 
 namespace qh {
 
@@ -55,8 +56,8 @@ RefPtr<HostDialog> HostDialog::createYesNo(std::string message, Answer answer)
     RefPtr<HostDialog> dialog(new HostDialog(std::move(answer)));
     dialog->buildBox(kBox);
     dialog->addMessage(kMessage, std::move(message));
-    dialog->addButton(noButton(), "No", kNoValue);
-    dialog->addButton(yesButton(), "Yes", 1);
+    dialog->addButton(noButton(), uiText("No"), kNoValue);
+    dialog->addButton(yesButton(), uiText("Yes"), 1);
     return dialog;
 }
 
@@ -72,7 +73,7 @@ RefPtr<HostDialog> HostDialog::createChoice(std::string title, std::vector<std::
     dialog->addMessage(Rect(80, 650, 480, 60), std::move(title));
     for (size_t i = 0; i < options.size(); ++i)
         dialog->addButton(choiceButton(i), std::move(options[i]), static_cast<int>(i) + 1);
-    dialog->addButton(cancelButton(options.size()), "Cancel", kCancelValue);
+    dialog->addButton(cancelButton(options.size()), uiText("Cancel"), kCancelValue);
     return dialog;
 }
 

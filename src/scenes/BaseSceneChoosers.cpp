@@ -19,6 +19,7 @@
 #include "scenes/SceneArt.h"
 #include "scenes/SceneGlobals.h"
 #include "scenes/TapNoticeLayer.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ RefPtr<Layer> BaseScene::openChooserFrame()
         if (auto field = cutoutSprite("field_active", { 0, 1 }, { 51, 92 }))
             bar->addChild(field);
         if (auto send = cutoutSprite("send_inactive", { 0, 1 }, { 516, 92 })) {
-            auto label = Label::create("Send", "Courier New", 26);
+            auto label = Label::create(uiText("Send"), "Courier New", 26);
             label->setPosition(52, 32);
             send->addChild(label);
             bar->addChild(send);
@@ -130,7 +131,7 @@ void BaseScene::showHintSelect()
     m_panelKind = kPanelHint;
     auto chooser = openChooserFrame();
     for (int i = 0; i < kRowCount; ++i) {
-        auto row = makeChooserRow(kRows[i]);
+        auto row = makeChooserRow(uiText(kRows[i]));
         row->setPosition(0, 12);
         auto container = Node::create();
         container->setContentSize(Size(2 * cx, kHintRowHeight));

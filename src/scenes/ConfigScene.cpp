@@ -20,6 +20,7 @@
 #include "scenes/LmDialog.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 namespace qh {
 
@@ -54,7 +55,7 @@ RefPtr<Label> textLabel(const std::string& text, Color3B color)
 ConfigScene::ConfigScene()
     : m_social(this, SocialLoginFlow::Ending {
           [this] { onSocialSuccess(); },
-          [this] { onSocialError("Failed to retrieve profile info."); },
+          [this] { onSocialError(uiText("Failed to retrieve profile info.")); },
           [this] { hideProgress(); },
       })
 {
@@ -153,7 +154,7 @@ bool ConfigScene::init()
 
     auto content = Layer::create();
     content->setContentSize(Size(w, kContentHeight));
-    auto login = textLabel("Login", Color3B::black());
+    auto login = textLabel(uiText("Login"), Color3B::black());
     login->setAnchorPoint(Vec2(0, 0.5f));
     login->setPosition(25, -75 + kContentHeight);
     content->addChild(login);
@@ -172,20 +173,20 @@ bool ConfigScene::init()
     add(createAccountEntry("icon_twitter.png", 200, m_twitterMarks, [this] { onMenuTwitter(); }));
     add(createAccountEntry("icon_facebook.png", 390, m_facebookMarks, [this] { onMenuFacebook(); }));
     addSeparator(*content, -150);
-    add(createMenuButton("Share this app", -210, [this] { onShareButton(); }));
-    add(createMenuButton("Rate this app", -295, [this] { onMenuReview(); }));
+    add(createMenuButton(uiText("Share this app"), -210, [this] { onShareButton(); }));
+    add(createMenuButton(uiText("Rate this app"), -295, [this] { onMenuReview(); }));
     addSeparator(*content, -337);
-    add(createMenuButton("Reset", -464, [this] { onResetButton(); }));
+    add(createMenuButton(uiText("Reset"), -464, [this] { onResetButton(); }));
     addSeparator(*content, -506);
     add(createMenuButton("Vyn Facebook", -548, [this] { onVynFacebook(); }));
     add(createMenuButton("Vyn Twitter", -633, [this] { onVynTwitter(); }));
-    add(createMenuButton("Writers wanted!", -718, [this] { onWriterRecruit(); }));
-    add(createMenuButton("Privacy Policy", -803, [this] { onMenuPrivacy(); }));
+    add(createMenuButton(uiText("Writers wanted!"), -718, [this] { onWriterRecruit(); }));
+    add(createMenuButton(uiText("Privacy Policy"), -803, [this] { onMenuPrivacy(); }));
     addSeparator(*content, -845);
-    if (auto more = add(createMenuButton("More Apps", -887, [this] { onMenuAd(kMoreAppsKind); })))
+    if (auto more = add(createMenuButton(uiText("More Apps"), -887, [this] { onMenuAd(kMoreAppsKind); })))
         more->setTag(kMoreAppsKind);
     addSeparator(*content, -929);
-    add(createMenuButton("Credits", -1014, [this] { ChangeSceneCredit(); }));
+    add(createMenuButton(uiText("Credits"), -1014, [this] { ChangeSceneCredit(); }));
     addSeparator(*content, -1099);
     auto ver = textLabel("Ver.", Color3B::black());
     ver->setAnchorPoint(Vec2(0, 0.5f));
@@ -248,7 +249,7 @@ void ConfigScene::onMenuTwitter()
         updateCheckmark();
         return;
     }
-    showProgress("Loading", ProgressLayer::Text);
+    showProgress(uiText("Loading"), ProgressLayer::Text);
     if (!DeviceAccess::onTwitterButton(-1))
         hideProgress(); // no login started: no answer will come
 }
@@ -260,24 +261,24 @@ void ConfigScene::onMenuFacebook()
         updateCheckmark();
         return;
     }
-    showProgress("Loading", ProgressLayer::Text);
+    showProgress(uiText("Loading"), ProgressLayer::Text);
     if (!DeviceAccess::onFacebookButton())
         hideProgress(); // no login started: no answer will come
 }
 
 void ConfigScene::onShareButton()
 {
-    DeviceAccess::showDialogYesNo("Tell your friends about this app?", TagShareApp);
+    DeviceAccess::showDialogYesNo(uiText("Tell your friends about this app?"), TagShareApp);
 }
 
 void ConfigScene::onMenuReview()
 {
-    DeviceAccess::showDialogYesNo("Rate our app!", TagRate);
+    DeviceAccess::showDialogYesNo(uiText("Rate our app!"), TagRate);
 }
 
 void ConfigScene::onResetButton()
 {
-    DeviceAccess::showDialogYesNo("Your progress will be reset.\nIs this OK?", TagReset);
+    DeviceAccess::showDialogYesNo(uiText("Your progress will be reset.\nIs this OK?"), TagReset);
 }
 
 void ConfigScene::onVynFacebook()
@@ -297,7 +298,7 @@ void ConfigScene::onWriterRecruit()
 
 void ConfigScene::onMenuPrivacy()
 {
-    DeviceAccess::showDialogYesNo("View our privacy policy?", TagPrivacy);
+    DeviceAccess::showDialogYesNo(uiText("View our privacy policy?"), TagPrivacy);
 }
 
 void ConfigScene::onMenuAd(int kind)
@@ -350,7 +351,7 @@ void ConfigScene::onAlertSelected(int tag, int button)
 void ConfigScene::resetProgress()
 {
     setTouchEnabled(false);
-    showProgress("Loading", ProgressLayer::Spinner);
+    showProgress(uiText("Loading"), ProgressLayer::Spinner);
     scheduleOnce("reset", [this](float) {
         LmSenario::getInstance()->reset();
         DeviceAccess::resetNotifications();

@@ -7,6 +7,7 @@
 #include "platform/stage/Label.h"
 #include "scenes/LoginScene.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 namespace qh {
 
@@ -27,7 +28,7 @@ bool CoutionScene::init()
     const Size visible = Director::instance().visibleSize();
     setContentSize(visible);
     addChild(ColorLayer::create(Color4B { 0, 0, 0, 255 }));
-    auto text = Label::create(kDisclaimer, "Courier New", 26, Size(visible.width - 32, 0), TextAlignment::Left);
+    auto text = Label::create(uiText(kDisclaimer), "Courier New", 26, Size(visible.width - 32, 0), TextAlignment::Left);
     text->setColor(Color3B::white());
     text->setAnchorPoint(Vec2(0, 0.5f));
     text->setPosition(16, visible.height / 2);
@@ -40,7 +41,7 @@ void CoutionScene::onEnterTransitionFinished()
 {
     Layer::onEnterTransitionFinished();
     if (LmSenario::hasInstance() && LmSenario::getInstance()->wasReset)
-        DeviceAccess::showDialogOK(kResetNotice, kResetDialogTag);
+        DeviceAccess::showDialogOK(uiText(kResetNotice), kResetDialogTag);
 }
 
 bool CoutionScene::onTouchBegan(Touch&)

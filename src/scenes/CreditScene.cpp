@@ -12,6 +12,7 @@
 #include "scenes/ConfigScene.h"
 #include "scenes/SceneArt.h"
 #include "scenes/SceneGlobals.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <array>
@@ -61,7 +62,8 @@ std::vector<std::string> CreditScene::creditLines(const std::string& text)
 
 bool CreditScene::isHeading(const std::string& line)
 {
-    return std::find(kHeadings.begin(), kHeadings.end(), std::string_view(line)) != kHeadings.end();
+    // A language layer's credits use the table's titles.
+    return std::any_of(kHeadings.begin(), kHeadings.end(), [&](std::string_view h) { return line == h || line == uiText(h); });
 }
 
 bool CreditScene::init()

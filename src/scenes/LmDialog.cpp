@@ -15,6 +15,7 @@
 #include "scenes/BaseScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <filesystem>
 
@@ -59,7 +60,7 @@ void LmDialog::buildView()
     m_viewBuilt = true;
     const float cx = WIN_CENTER_X;
     const float cy = WIN_CENTER_Y;
-    auto question = Label::create("Where do you want to share?", "Courier New", 28);
+    auto question = Label::create(uiText("Where do you want to share?"), "Courier New", 28);
     question->setColor(Color3B::black());
     question->setPosition(cx, cy);
     addChild(question, 15);
@@ -149,10 +150,10 @@ std::string LmDialog::shareText() const
     if (m_appShare)
         return kInvitation;
     if (m_labelNumber == kPellusPost)
-        return "I'm not Pellu anymore #Quietholm";
+        return uiText("I'm not Pellu anymore #Quietholm");
     if (!m_shareText.empty())
         return m_shareText + " #Quietholm";
-    return "Someone help me solve this! #Quietholm";
+    return uiText("Someone help me solve this! #Quietholm");
 }
 
 std::string LmDialog::shareImage() const
@@ -209,7 +210,7 @@ void LmDialog::postToFacebook()
 void LmDialog::postToTwitter()
 {
     if (!twitterConnected()) {
-        DeviceAccess::showDialogOK("To enable sharing, login to Twitter from the Settings menu in the game.", kTwitterLoginTag);
+        DeviceAccess::showDialogOK(uiText("To enable sharing, login to Twitter from the Settings menu in the game."), kTwitterLoginTag);
         return;
     }
     DeviceAccess::tweet2(shareText(), shareImage());

@@ -17,6 +17,7 @@
 #include "scenes/PersonalScene.h"
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <cmath>
 #include <vector>
@@ -124,7 +125,7 @@ RefPtr<LoginScene> LoginScene::create()
 LoginScene::LoginScene()
     : m_social(this, SocialLoginFlow::Ending {
           [this] { onSocialSuccess(); },
-          [this] { onSocialError(kProfileError); },
+          [this] { onSocialError(uiText(kProfileError)); },
           [this] { hideProgress(); },
       })
 {
@@ -145,7 +146,7 @@ bool LoginScene::init()
     const float dividerY = std::trunc(h - 432);
     addChild(LineNode::create(Vec2(0, dividerY), Vec2(w, dividerY), 2, kDividerColor), 0);
 
-    auto prompt = Label::create("Please enter a nickname", kFont, 32);
+    auto prompt = Label::create(uiText("Please enter a nickname"), kFont, 32);
     prompt->setColor(Color3B::black());
     prompt->setAnchorPoint(Vec2(0, 0));
     prompt->setPosition(32, h - 188);
@@ -166,15 +167,15 @@ bool LoginScene::init()
 
     m_okButton = cutoutSprite("ok_button_inactive", { 0, 0 }, { 32, h - 392 });
     if (m_okButton) {
-        m_okButton->addChild(buttonLabel("OK", 32));
+        m_okButton->addChild(buttonLabel(uiText("OK").c_str(), 32));
         addChild(m_okButton, 1, kOkButtonTag);
     }
     if (auto twitter = cutoutSprite("chirp_button", { 0.5f, 1 }, { w / 2, h - 478 })) {
-        twitter->addChild(buttonLabel("Connect with Twitter", 28));
+        twitter->addChild(buttonLabel(uiText("Connect with Twitter").c_str(), 28));
         addChild(twitter, 1);
     }
     if (auto facebook = cutoutSprite("friends_button", { 0.5f, 1 }, { w / 2, h - 578 })) {
-        facebook->addChild(buttonLabel("Connect with Facebook", 28));
+        facebook->addChild(buttonLabel(uiText("Connect with Facebook").c_str(), 28));
         addChild(facebook, 1);
     }
 
@@ -252,11 +253,11 @@ bool LoginScene::onTouchBegan(Touch& touch)
     }
     // A login that did not start (no network, no phone side) sends no answer to wait for.
     if (m_facebookArea.containsPoint(point)) {
-        showProgress("Loading");
+        showProgress(uiText("Loading"));
         if (!DeviceAccess::onFacebookButton())
             hideProgress();
     } else if (m_twitterArea.containsPoint(point)) {
-        showProgress("Loading");
+        showProgress(uiText("Loading"));
         scheduleOnce(kTwitterKey, [this](float) {
             if (!DeviceAccess::onTwitterButton(-1))
                 hideProgress();

@@ -13,6 +13,7 @@
 #include "platform/stage/Sprite.h"
 #include "platform/stage/SpriteBatch.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <ctime>
 #include <set>
@@ -111,11 +112,11 @@ std::string NewsScene::noticeText(const LmNotification& notice)
     LmAvatar* author = story->getAvatar(notice.aid);
     std::string text = shown ? shown->name : author ? author->name : notice.aid.str();
     if (notice.type == kKindComment)
-        text += "さんがコメントをしました。";
+        text += uiText("さんがコメントをしました。");
     else if (notice.type == LmNotification::TypeWall)
-        text += " has posted a Feed.";
+        text += uiText(" has posted a Feed.");
     else
-        text += " has sent a Message.";
+        text += uiText(" has sent a Message.");
     if (utf8_strlen(text) > kTextCharacters) {
         utf8_substr(text, kTextCharacters);
         text += "…";

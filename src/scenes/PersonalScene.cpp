@@ -23,6 +23,7 @@
 #include "scenes/SceneArt.h"
 #include "scenes/SceneGlobals.h"
 #include "scenes/ScrollBarView.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -248,7 +249,7 @@ void PersonalScene::setBarLook(bool active)
         send = cutoutSprite("send_inactive", { 0, 1 }, { 516, 170 });
         if (!send)
             return;
-        auto label = buttonLabel("Send", 26);
+        auto label = buttonLabel(uiText("Send").c_str(), 26);
         label->setPosition(52, 32);
         send->addChild(label);
         addChild(send, 4, kSendTag);
@@ -266,7 +267,7 @@ void PersonalScene::setBarLook(bool active)
 
     auto prompt = childByTag(kPromptTag);
     if (!prompt) {
-        auto label = Label::create("Comment", "CourierNewPS-BoldMT", 28);
+        auto label = Label::create(uiText("Comment"), "CourierNewPS-BoldMT", 28);
         label->setColor(kPromptColor);
         label->setAnchorPoint(Vec2(0, 1));
         label->setPosition(62, 152);

@@ -12,6 +12,7 @@
 #include "platform/storage/FileUtils.h"
 #include "scenes/SceneArt.h"
 #include "scenes/SceneGlobals.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 
@@ -126,7 +127,7 @@ void PersonalScene::fillCell(TableViewCell& cell, const LmPersonalCellParam& p)
         addPiece(cell, "answer_bubble_top", { 0, 1 }, { kAnswerX, p.replyHeight + p.replyY + kEdgeHeight });
         addPiece(cell, "answer_bubble_tail", { 0, 0 }, { kAnswerTailX, p.replyHeight / 2 + p.replyY - 10 });
         cell.addChild(bubbleText(p.replyText, Vec2(kAnswerTextX, p.replyY)), kTextZ);
-        auto mark = Label::create(p.isUnread() ? "Unread" : "Read", kMarkFont, LmPersonalCellParam::kTextFontSize);
+        auto mark = Label::create(uiText(p.isUnread() ? "Unread" : "Read"), kMarkFont, LmPersonalCellParam::kTextFontSize);
         mark->setColor(Color3B::black());
         mark->setAnchorPoint(Vec2(1, 0.5f));
         mark->setPosition(kMarkX, p.replyHeight / 2 + p.replyY);

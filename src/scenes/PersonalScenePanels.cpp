@@ -23,6 +23,7 @@
 #include "platform/stage/Sprite.h"
 #include "platform/stage/SpriteBatch.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 
@@ -54,7 +55,7 @@ RefPtr<Sprite> sendLook(const char* name, Vec2 anchor, Vec2 position)
 {
     auto look = cutoutSprite(name, anchor, position);
     if (look) {
-        auto label = Label::create("Send", "Courier New", 26);
+        auto label = Label::create(uiText("Send"), "Courier New", 26);
         label->setColor(Color3B::white());
         label->setPosition(52, 32);
         look->addChild(label);
@@ -212,7 +213,7 @@ void PersonalScene::openTypedPanel()
 
     // A desktop shows no keyboard: where a phone's would be, the panel says how Return and Send
     // go together.
-    auto help = Label::create(kKeyboardHelp, "Courier New", 24, Size(560, 0), TextAlignment::Center);
+    auto help = Label::create(uiText(kKeyboardHelp), "Courier New", 24, Size(560, 0), TextAlignment::Center);
     help->setColor(kHelpColor);
     help->setPosition(WIN_CENTER_X, 260);
     panel->addChild(help, 1);
@@ -313,7 +314,7 @@ void PersonalScene::submitComment()
         return;
     m_sending = true;
     sendAnalyticsSelect(m_currentMessage.get(), &options[size_t(m_chosenIndex)], m_avatar.get());
-    showProgress(kSending, kProgressBusy);
+    showProgress(uiText(kSending), kProgressBusy);
     LmSenario::getInstance()->updateRequestCommentSelect(SceneIndexType::Personal, m_chosenIndex, m_avatar->scenario, 0);
 }
 
@@ -331,7 +332,7 @@ void PersonalScene::submitInputComment()
     }
     m_sending = true;
     sendAnalyticsNazo(m_currentMessage.get(), m_avatar.get(), text, photoForAnalytics());
-    showProgress(kSending, kProgressBusy);
+    showProgress(uiText(kSending), kProgressBusy);
     LmSenario::getInstance()->updateRequestCommentInput(SceneIndexType::Personal, text, m_avatar->scenario, 0);
 }
 
@@ -342,7 +343,7 @@ void PersonalScene::onGossipNext(LmAvatar*, LmMessage* message, int choice)
         return;
     m_sending = true;
     sendAnalyticsSelect(asked, &asked->select()[size_t(choice)], m_avatar.get());
-    showProgress(kSending, kProgressBusy);
+    showProgress(uiText(kSending), kProgressBusy);
     LmSenario::getInstance()->updateRequestCommentSelect(SceneIndexType::Personal, choice, m_avatar->scenario, 0);
 }
 
@@ -356,7 +357,7 @@ void PersonalScene::onHintUpdate()
 {
     if (!m_avatar)
         return;
-    showProgress(kSending, kProgressText);
+    showProgress(uiText(kSending), kProgressText);
     LmSenario::getInstance()->updateRequestHint(SceneIndexType::Personal, m_avatar->scenario, 0);
 }
 

@@ -25,6 +25,7 @@
 #include "scenes/ProgressLayer.h"
 #include "scenes/SceneArt.h"
 #include "scenes/WallPostCell.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <utility>
@@ -67,7 +68,7 @@ RefPtr<Sprite> sendLook()
 {
     auto send = cutoutSprite("send_active");
     if (send) {
-        auto label = Label::create("Send", "Courier New", 26);
+        auto label = Label::create(uiText("Send"), "Courier New", 26);
         label->setPosition(52, 32);
         send->addChild(label);
     }
@@ -338,7 +339,7 @@ void PostPanels::submitComment(MenuItem&)
         return;
     m_sending = true;
     m_screen.sendAnalyticsSelect(message, &message->select()[static_cast<size_t>(m_answerOption)], avatar);
-    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    m_screen.showProgress(uiText(kSending), ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, m_answerOption, avatar->scenario, m_host.requestIndexOfRow(m_answerRow));
 }
 
@@ -355,7 +356,7 @@ void PostPanels::openAnswerPanel(const LmMessage& message)
 
     // A desktop has no keyboard on screen: where a phone's would be, the panel says how the
     // "Done" key and Send go together.
-    auto help = Label::create(kKeyboardHelp, "Courier New", 24, Size(560, 0), TextAlignment::Center);
+    auto help = Label::create(uiText(kKeyboardHelp), "Courier New", 24, Size(560, 0), TextAlignment::Center);
     help->setColor(kHelpColor);
     help->setPosition(WIN_CENTER_X, 260);
     panel->addChild(help, 1);
@@ -434,7 +435,7 @@ void PostPanels::submitInputComment(MenuItem&)
         return;
     m_sending = true;
     m_screen.sendAnalyticsNazo(message, avatar, text, std::string(message->photo));
-    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    m_screen.showProgress(uiText(kSending), ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentInput(m_settings.scene, text, avatar->scenario, m_host.requestIndexOfRow(m_answerRow));
 }
 
@@ -525,7 +526,7 @@ void PostPanels::onGossipNext(int choice)
         return;
     m_sending = true;
     m_screen.sendAnalyticsSelect(message, &message->select()[static_cast<size_t>(choice)], avatar);
-    m_screen.showProgress(kSending, ProgressLayer::Corner);
+    m_screen.showProgress(uiText(kSending), ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestCommentSelect(m_settings.scene, choice, avatar->scenario, m_host.requestIndexOfRow(m_currentRow));
 }
 

@@ -25,6 +25,7 @@
 #include "scenes/SceneArt.h"
 #include "scenes/ScrollBarView.h"
 #include "scenes/WallPostCell.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 
@@ -313,7 +314,7 @@ void ProfileScene::drawHeader(TableViewCell& cell, LmNewsFeed& header)
 
     if (!m_ownProfile) {
         if (auto look = cutoutSprite("message_button")) {
-            auto label = Label::create("Message", kTextFont, 32);
+            auto label = Label::create(uiText("Message"), kTextFont, 32);
             label->setColor(Color3B::white());
             label->setPosition(135, 30);
             look->addChild(label);

@@ -6,6 +6,7 @@
 #include "platform/stage/Label.h"
 #include "platform/stage/Sprite.h"
 #include "scenes/SceneArt.h"
+#include "foundation/UiText.h"
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ constexpr const char* kDot = "・";
 
 RefPtr<ProgressLayer> ProgressLayer::create()
 {
-    return create("Loading", Text);
+    return create(uiText("Loading"), Text);
 }
 
 RefPtr<ProgressLayer> ProgressLayer::create(const std::string& text, int mode)

@@ -8,6 +8,7 @@
 #include "platform/stage/SpriteBatch.h"
 #include "platform/stage/Texture.h"
 #include "platform/storage/FileUtils.h"
+#include "foundation/UiText.h"
 
 namespace qh {
 
@@ -59,7 +60,7 @@ RefPtr<Sprite> backButton(std::string_view name, Vec2 position, Color3B labelCol
     auto back = cutoutSprite(name, { 0, 1 }, position);
     if (!back)
         return nullptr;
-    auto label = Label::create("Back", "Courier New", 28);
+    auto label = Label::create(uiText("Back"), "Courier New", 28);
     label->setColor(labelColor);
     label->setPosition(54, 34);
     back->addChild(label);

@@ -18,6 +18,7 @@
 #include "platform/stage/Sprite.h"
 #include "scenes/SceneArt.h"
 #include "scenes/SceneGlobals.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <climits>
@@ -327,13 +328,13 @@ std::string WallPostCell::ageText(int32_t postTime, int32_t now)
 {
     long long seconds = static_cast<long long>(now) - postTime;
     if (seconds < 60)
-        return "just now";
+        return uiText("just now");
     if (seconds < 3600)
-        return std::to_string(seconds / 60) + " min ago";
+        return uiText("{n} min ago", seconds / 60);
     if (seconds < 86400)
-        return std::to_string(seconds / 3600) + " h ago";
+        return uiText("{n} h ago", seconds / 3600);
     long long days = seconds / 86400;
-    return std::to_string(days) + (days == 1 ? " day ago" : " days ago");
+    return uiText(days == 1 ? "{n} day ago" : "{n} days ago", days);
 }
 
 } // namespace qh

@@ -27,6 +27,7 @@
 #include "scenes/SceneGlobals.h"
 #include "scenes/ScrollBarView.h"
 #include "scenes/WallPostCell.h"
+#include "foundation/UiText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,7 +276,7 @@ void WallScene::drawPseudoRow(TableViewCell& cell, const LmNewsFeed& row, size_t
         auto back = ColorLayer::create(kWhite, Size(kPseudoRowWidth, 120));
         back->setPosition(cardLeft(), 32);
         cell.addChild(back, 0, WallPostCell::kCardTag);
-        auto label = Label::create(kLoadMoreText, kBoldFont, 26);
+        auto label = Label::create(uiText(kLoadMoreText), kBoldFont, 26);
         label->setColor(Color3B::black());
         label->setPosition(cx, 92);
         cell.addChild(label, 2, WallPostCell::kNameTag);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -454,6 +455,37 @@ TEST(StoryCheckTool, JsonOutputContextAndExplain)
     EXPECT_NE(explain.output.find("misspelt-key (error): "), std::string::npos) << explain.output;
     EXPECT_EQ(runTool("--explain no-such-code").status, 2);
     EXPECT_EQ(runTool("--frobnicate " + fixture).status, 2);
+}
+
+} // namespace
+} // namespace qh::storycheck::test
+
+namespace qh::storycheck::test {
+namespace {
+
+// --lang checks the story as the game plays it with the language layer: the layer's files over
+// the folder's, and a problem in a layer file is named where the translator finds it.
+TEST(StoryCheckTool, LanguageLayerIsCheckedOverTheFolderAndNamedAsItsOwnFile)
+{
+    StoryFixture fixture;
+    std::filesystem::path dir = fixture.write();
+    std::string mira = readText(dir / "GameData/mira.scro");
+    ASSERT_NE(mira.find("\"moon\""), std::string::npos);
+    // The ideographic comma is one the text box refuses.
+    std::string translated = std::regex_replace(mira, std::regex("\"moon\""), "\"つき、ツキ\"");
+    std::filesystem::create_directories(dir / "lang/xx/GameData");
+    std::ofstream(dir / "lang/xx/GameData/mira.scro") << translated;
+
+    EXPECT_EQ(runTool("'" + dir.string() + "'").status, 0) << "the folder's own story is still clean";
+    ToolRun run = runTool("--lang xx '" + dir.string() + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("lang/xx/GameData/mira.scro:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[untypable-answer]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("error: profile"), std::string::npos) << "the rest of the story comes from the folder:\n" << run.output;
+
+    ToolRun missing = runTool("--lang yy '" + dir.string() + "'");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("no language layer"), std::string::npos) << missing.output;
 }
 
 } // namespace

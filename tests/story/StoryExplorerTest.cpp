@@ -140,6 +140,22 @@ TEST_F(StoryExplorer, TheSampleStoryIsCleanAndItsQuickestPathReplays)
     ToolRun replayed = replay("content", script);
     EXPECT_EQ(replayed.status, 0) << script << replayed.errors;
 }
+
+// The Japanese story through its language layer: every branch, the ending, and its quickest way
+// (typed Japanese answers) replayed by the story player in the same language.
+TEST_F(StoryExplorer, TheJapaneseSampleStoryReachesItsEndingInJapanese)
+{
+    ToolRun run = explore("content", "--lang ja");
+    ASSERT_EQ(run.status, 0) << run.text() << run.errors;
+    const std::string text = run.text();
+    EXPECT_NE(text.find("(100%)"), std::string::npos) << text;
+    EXPECT_NE(text.find("flag 110 (story cleared): reached"), std::string::npos) << text;
+    EXPECT_NE(text.find("soft locks): none."), std::string::npos) << text;
+    std::string script = printedScript(run);
+    EXPECT_NE(script.find("answer june ウミスズメ"), std::string::npos) << script;
+    ToolRun replayed = player("content", script, "--strict --quiet --lang ja");
+    EXPECT_EQ(replayed.status, 0) << script << replayed.errors;
+}
 #endif
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "MockScreens.h"
 #include "Cutouts.h"
 #include "HostArt.h"
+#include "JsonInput.h"
 #include "PngWriter.h"
 #include "StandaloneImages.h"
 #include "StoryArt.h"
 
 #include <cstdio>
+#include <map>
 
 namespace qh::art {
 
@@ -98,6 +100,37 @@ std::vector<OutputFile> generateAll(const GeneratorInputs& inputs)
         encodePng(*drawMockScreens(atlasPointers, chatBackground ? *chatBackground : plain, firstBanner ? *firstBanner : *pictures.front()))});
     if (!storyEntries.empty())
         files.push_back({kDocsDir + std::string("story.png"), encodePng(*drawContactSheet("Story pictures", storyEntries))});
+    return files;
+}
+
+std::vector<OutputFile> generateLanguage(const GeneratorInputs& inputs, const std::string& lang)
+{
+    const std::string layer = "content/lang/" + lang + "/";
+    LabelTable labels;
+    if (auto table = readJsonInput(inputs.sourceRoot + "/" + layer + "GameData/uitext.json", "the interface texts", JsonRoot::Object,
+            "the atlases keep their English labels")) {
+        for (const auto& [english, translated] : table->get<picojson::object>()) {
+            if (translated.is<std::string>() && !translated.get<std::string>().empty())
+                labels[english] = translated.get<std::string>();
+        }
+    }
+    // A picture the language leaves as it is (no label, a clue without words) is not written:
+    // the layer below gives it.
+    std::vector<OutputFile> files;
+    for (Atlas atlas : kAtlases) {
+        std::vector<uint8_t> bytes = encodePng(*paintAtlas(atlas, labels));
+        if (bytes != encodePng(*paintAtlas(atlas)))
+            files.push_back({layer + "GameImages/" + std::string(atlasFileName(atlas)), std::move(bytes)});
+    }
+    std::map<std::string, StoryArtEntry> english;
+    for (StoryArtEntry& entry : readStoryArt(inputs.sourceRoot + "/content/art/story-art.json"))
+        english[entry.relativePath()] = std::move(entry);
+    for (const StoryArtEntry& entry : readStoryArt(inputs.sourceRoot + "/" + layer + "art/story-art.json")) {
+        std::vector<uint8_t> bytes = encodePng(*paintStoryArt(entry));
+        auto own = english.find(entry.relativePath());
+        if (own == english.end() || bytes != encodePng(*paintStoryArt(own->second)))
+            files.push_back({layer + "GameImages/" + entry.relativePath(), std::move(bytes)});
+    }
     return files;
 }
 

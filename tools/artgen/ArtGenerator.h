@@ -22,6 +22,11 @@ struct GeneratorInputs {
 // Missing or broken inputs are logged and skipped; the rest is still produced.
 std::vector<OutputFile> generateAll(const GeneratorInputs& inputs);
 
+// The pictures a language layer draws anew, under content/lang/<lang>/GameImages/: the four
+// atlases with their labels in the language (the layer's GameData/uitext.json) and the story
+// pictures of the layer's manifest (art/story-art.json, the pictures whose texts are read).
+std::vector<OutputFile> generateLanguage(const GeneratorInputs& inputs, const std::string& lang);
+
 // Writes the files under outputRoot; false when any write failed.
 bool writeOutputs(const std::string& outputRoot, const std::vector<OutputFile>& files);
 

@@ -227,14 +227,17 @@ void paintCutout(Canvas& c, const Cutout& cut)
     c.restore();
 }
 
-std::unique_ptr<Canvas> paintAtlas(Atlas atlas)
+std::unique_ptr<Canvas> paintAtlas(Atlas atlas, const LabelTable& labels)
 {
     auto [width, height] = atlasSize(atlas);
     auto canvas = std::make_unique<Canvas>(width, height);
     std::vector<const Cutout*> mine;
     for (const Cutout& cut : cutouts()) {
         if (cut.atlas == atlas) {
-            paintCutout(*canvas, cut);
+            Cutout shown = cut;
+            if (auto it = labels.find(cut.label); !cut.label.empty() && it != labels.end())
+                shown.label = it->second;
+            paintCutout(*canvas, shown);
             mine.push_back(&cut);
         }
     }

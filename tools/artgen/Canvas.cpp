@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace qh::art {
 
@@ -19,6 +20,10 @@ struct FontBook {
     std::array<cairo_font_face_t*, 4> faces {};
     std::string missing;
     bool loaded = false;
+    // Kana, kanji and full-width forms, which the Latin faces lack; loaded when first drawn.
+    std::string cjkPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    cairo_font_face_t* cjk = nullptr;
+    bool cjkTried = false;
 
     static const char* fileName(Font font)
     {
@@ -58,7 +63,32 @@ struct FontBook {
         load();
         return faces[static_cast<size_t>(font)];
     }
+
+    cairo_font_face_t* cjkFace()
+    {
+        load();
+        if (!cjkTried && library) {
+            cjkTried = true;
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, cjkPath.c_str(), 0, &face) == 0)
+                cjk = cairo_ft_font_face_create_for_ft_face(face, 0);
+            else
+                std::fprintf(stderr, "quietholm-artgen: no Japanese font at %s; its texts are drawn with the Latin faces\n", cjkPath.c_str());
+        }
+        return cjk;
+    }
 };
+
+// A text with a character from U+3000 on (CJK punctuation, kana, kanji, full-width forms).
+bool needsCjk(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b >= 0xE3 && b < 0xF0)
+            return true;
+    }
+    return false;
+}
 
 FontBook& fontBook()
 {
@@ -201,9 +231,12 @@ void Canvas::strokeLine(double x0, double y0, double x1, double y1, double lineW
     cairo_stroke(m_cr);
 }
 
-void Canvas::selectFont(Font font, double size)
+void Canvas::selectFont(Font font, double size, std::string_view text)
 {
-    if (cairo_font_face_t* face = fontBook().face(font))
+    cairo_font_face_t* face = needsCjk(text) ? fontBook().cjkFace() : nullptr;
+    if (!face)
+        face = fontBook().face(font);
+    if (face)
         cairo_set_font_face(m_cr, face);
     cairo_set_font_size(m_cr, size);
 }
@@ -211,7 +244,7 @@ void Canvas::selectFont(Font font, double size)
 void Canvas::text(std::string_view text, Font font, double size, Colour c, double x, double cy, Align align)
 {
     std::string s(text);
-    selectFont(font, size);
+    selectFont(font, size, s);
     cairo_text_extents_t ink;
     cairo_text_extents(m_cr, s.c_str(), &ink);
     cairo_text_extents_t cap;
@@ -232,7 +265,7 @@ void Canvas::text(std::string_view text, Font font, double size, Colour c, doubl
 double Canvas::textWidth(std::string_view text, Font font, double size)
 {
     std::string s(text);
-    selectFont(font, size);
+    selectFont(font, size, s);
     cairo_text_extents_t ink;
     cairo_text_extents(m_cr, s.c_str(), &ink);
     return ink.x_advance;

@@ -71,7 +71,8 @@ public:
     void setPixelArgb(int x, int y, uint32_t premultipliedArgb);
 
 private:
-    void selectFont(Font font, double size);
+    // The Japanese face for a text that needs it, else the font's own.
+    void selectFont(Font font, double size, std::string_view text);
 
     int m_width;
     int m_height;

@@ -12,10 +12,12 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-        "usage: quietholm-artgen [--source DIR] [--out DIR] [--fonts DIR]\n"
+        "usage: quietholm-artgen [--source DIR] [--out DIR] [--fonts DIR] [--lang LANG]\n"
         "  --source  project folder to read content/art/story-art.json and the server's start file from\n"
         "  --out     folder to write content/GameImages/, the banners and docs/art/ into (default: --source)\n"
-        "  --fonts   folder holding the Liberation fonts\n");
+        "  --fonts   folder holding the Liberation fonts\n"
+        "  --lang    draw only the language layer's pictures (content/lang/LANG/GameImages/): the atlases\n"
+        "            with the interface's labels and the story pictures whose texts are read, in LANG\n");
 }
 
 } // namespace
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
 {
     std::string source = qh::build::kSourceDir;
     std::string out;
+    std::string lang;
     for (int i = 1; i < argc; ++i) {
         auto value = [&](const char* flag) -> const char* {
             if (std::strcmp(argv[i], flag) != 0 || i + 1 >= argc)
@@ -34,6 +37,8 @@ int main(int argc, char** argv)
             source = v;
         else if (const char* v = value("--out"))
             out = v;
+        else if (const char* v = value("--lang"))
+            lang = v;
         else if (const char* v = value("--fonts"))
             qh::art::setFontDirectory(v);
         else {
@@ -47,7 +52,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quietholm-artgen: font not found: %s\n", missing.c_str());
         return 1;
     }
-    auto files = qh::art::generateAll({source});
+    bool validLang = !lang.empty() && lang.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
+    if (!lang.empty() && !validLang) {
+        usage();
+        return 2;
+    }
+    auto files = lang.empty() ? qh::art::generateAll({source}) : qh::art::generateLanguage({source}, lang);
     size_t total = 0;
     for (const auto& f : files)
         total += f.bytes.size();

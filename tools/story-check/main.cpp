@@ -1,6 +1,7 @@
 // quietholm-story-check: checks a story folder (scenario list, scenario files, photo heights,
 // crowd commenters, credits, artwork manifest) and prints one line per problem.
 
+#include "LanguageView.h"
 #include "ProblemCodes.h"
 #include "StoryChecker.h"
 #include "StoryFlow.h"
@@ -29,6 +30,7 @@ void usage(FILE* out)
         "\n"
         "  CONTENT_DIR    the folder holding GameData/ (and GameImages/, art/)\n"
         "  --art FILE     the artwork manifest (default CONTENT_DIR/art/story-art.json)\n"
+        "  --lang LANG    check the story as played with its language layer CONTENT_DIR/lang/LANG/\n"
         "  --strict       warnings count as problems too\n"
         "  --quiet        print only the problems, no summary\n"
         "  --context      show each problem's line of the file with a caret under the place\n"
@@ -104,6 +106,7 @@ int main(int argc, char** argv)
 {
     CheckOptions options;
     bool strict = false, quiet = false, reach = false, context = false, json = false;
+    std::string lang;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--strict") {
@@ -118,6 +121,8 @@ int main(int argc, char** argv)
             json = true;
         } else if (arg == "--art" && i + 1 < argc) {
             options.artManifest = argv[++i];
+        } else if (arg == "--lang" && i + 1 < argc) {
+            lang = argv[++i];
         } else if (arg == "--explain" && i + 1 < argc) {
             return explain(argv[++i]);
         } else if (arg == "--codes") {
@@ -144,8 +149,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quietholm-story-check: %s is not a folder\n", options.contentDir.string().c_str());
         return 2;
     }
+    const std::filesystem::path sourceDir = options.contentDir;
+    std::unique_ptr<LanguageView> view;
+    if (!lang.empty()) {
+        view = std::make_unique<LanguageView>(options.contentDir, lang);
+        std::string error;
+        if (!view->ready(error)) {
+            std::fprintf(stderr, "quietholm-story-check: %s\n", error.c_str());
+            return 2;
+        }
+        if (options.artManifest.empty())
+            options.artManifest = options.contentDir / "art" / "story-art.json";
+        options.contentDir = view->root();
+    }
     CheckResult result = checkStory(options);
     std::vector<Problem> problems = result.report.sorted();
+    if (view) {
+        for (Problem& p : problems)
+            p.file = view->sourceName(p.file);
+    }
     if (json) {
         printJson(problems);
     } else {
@@ -153,7 +175,7 @@ int main(int argc, char** argv)
         for (const Problem& p : problems) {
             std::printf("%s\n", p.format().c_str());
             if (context)
-                printContext(p, options.contentDir, files);
+                printContext(p, sourceDir, files);
         }
     }
     if (reach && result.story && !json) {

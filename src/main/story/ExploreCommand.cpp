@@ -30,6 +30,7 @@ usage: quietholm-story explore --content DIR [options]
 
 Options:
   --content DIR     the game folder, holding GameData/ (required)
+  --lang LANG       explore the story in a language: its layer DIR/lang/LANG/
   --limit N         stop after N states (default 500000)
   --share WHEN      start: at the start the player shares, or never does (default); any:
                     also whenever nothing is open (many more states); never
@@ -95,6 +96,11 @@ std::optional<ExploreCommand::Options> ExploreCommand::parse(const std::vector<s
             options.progress = false;
         } else if (argument == "-v" || argument == "--verbose") {
             options.verbose = true;
+        } else if (argument == "--lang") {
+            const std::string* given = value();
+            if (!given)
+                return std::nullopt;
+            options.lang = *given;
         } else if (argument == "--content" || argument == "--timezone" || argument == "--script" || argument == "--log" || argument == "--name"
             || argument == "--share" || argument == "--friend" || argument == "--ending" || argument == "--limit" || argument == "--now") {
             const std::string* given = value();
@@ -172,7 +178,7 @@ int ExploreCommand::run(const std::vector<std::string>& args)
     };
     if (!options)
         return fail(error);
-    StoryEnvironment environment(options->contentDir, "");
+    StoryEnvironment environment(options->contentDir, "", options->lang);
     if (!environment.ready(error))
         return fail(error);
     const std::string zone = options->timezone.empty() ? std::string(TimeZone::kDefault) : options->timezone;

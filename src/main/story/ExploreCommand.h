@@ -17,6 +17,7 @@ public:
 
     struct Options {
         std::string contentDir;
+        std::string lang;
         std::optional<int32_t> start;
         std::string timezone;
         Output output = Output::Text;

@@ -17,6 +17,7 @@ usage: quietholm-story --content DIR [options]                 a prompt on a ter
 
 Options:
   --content DIR      the game folder, holding GameData/ (scenariolist, the .scro files)
+  --lang LANG        play the story in a language: its layer DIR/lang/LANG/ laid over the folder
   --data DIR         the save folder, kept between runs (default: a fresh one, removed at the end)
   --script FILE      the script to play; "-" reads standard input
   -i, --interactive  go on at a prompt after the script (or without one)
@@ -63,7 +64,8 @@ std::optional<PlayerOptions> PlayerOptions::parse(const std::vector<std::string>
             help = true;
             return options;
         }
-        if (argument == "--content" || argument == "--data" || argument == "--script" || argument == "--log" || argument == "--timezone") {
+        if (argument == "--content" || argument == "--data" || argument == "--script" || argument == "--log" || argument == "--timezone"
+            || argument == "--lang") {
             const std::string* given = value();
             if (!given)
                 return std::nullopt;
@@ -71,6 +73,7 @@ std::optional<PlayerOptions> PlayerOptions::parse(const std::vector<std::string>
                 : argument == "--data"                    ? options.dataDir
                 : argument == "--script"                  ? options.scriptPath
                 : argument == "--log"                     ? options.logFile
+                : argument == "--lang"                    ? options.lang
                                                           : options.timezone;
             target = *given;
         } else if (argument == "--now" || argument == "--width") {

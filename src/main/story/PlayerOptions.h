@@ -14,6 +14,7 @@ struct PlayerOptions {
     enum class Actions { AsScreens, Any };
 
     std::string contentDir;
+    std::string lang; // a language layer of the content folder; empty for none
     // "" plays on a fresh save in a temporary folder that is removed at the end.
     std::string dataDir;
     std::optional<int32_t> start;

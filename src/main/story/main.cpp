@@ -8,6 +8,7 @@
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
+#include "StringsCommand.h"
 
 #include <cstdio>
 #include <fstream>
@@ -46,7 +47,7 @@ int play(const std::vector<std::string>& args)
         if (!file)
             return usage("cannot read the script " + options->scriptPath);
     }
-    qh::story::StoryEnvironment environment(options->contentDir, options->dataDir);
+    qh::story::StoryEnvironment environment(options->contentDir, options->dataDir, options->lang);
     if (!environment.ready(error))
         return usage(error);
 
@@ -75,5 +76,7 @@ int main(int argc, char** argv)
         return qh::story::runLanguageServer({ args.begin() + 1, args.end() });
     if (!args.empty() && args.front() == "watch")
         return qh::story::runWatch({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "strings")
+        return qh::story::StringsCommand::run({ args.begin() + 1, args.end() });
     return play(args);
 }

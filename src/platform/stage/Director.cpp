@@ -356,12 +356,15 @@ void Director::textInput(std::string_view text)
 {
     if (m_textClient)
         m_textClient->insertText(text);
+    updateTextInputRect();
 }
 
 void Director::textEditing(std::string_view composition, int cursor)
 {
     if (m_textClient)
         m_textClient->setComposition(composition, cursor);
+    // The candidate window follows the composition as it grows.
+    updateTextInputRect();
 }
 
 void Director::keyDown(Key key, KeyModifier modifier)

@@ -7,6 +7,7 @@
 #include "platform/text/Utf8Decoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <unicode/uchar.h>
 
@@ -242,12 +243,28 @@ void EditBox::insertText(std::string_view text)
         m_delegate->textChanged(*this, m_text);
 }
 
-void EditBox::setComposition(std::string_view text, int)
+void EditBox::setComposition(std::string_view text, int cursor)
 {
     if (!m_editing)
         return;
     m_composition = std::string(text);
+    int length = static_cast<int>(characterCount(m_composition));
+    m_compositionCursor = cursor < 0 || cursor > length ? length : cursor;
     refresh();
+}
+
+float EditBox::compositionCaretOffset() const
+{
+    if (m_composition.empty())
+        return 0;
+    std::vector<char32_t> points;
+    Utf8Decoder::decode(m_composition, points);
+    if (static_cast<size_t>(m_compositionCursor) >= points.size())
+        return m_compositionLabel->contentSize().width;
+    std::string before;
+    for (int i = 0; i < m_compositionCursor; ++i)
+        appendUtf8(before, points[static_cast<size_t>(i)]);
+    return TextLayout::instance().measure(before, m_compositionLabel->fontName(), m_compositionLabel->fontSize(), 0).width;
 }
 
 void EditBox::deleteBackward()
@@ -287,6 +304,7 @@ void EditBox::openKeyboard()
         return;
     m_editing = true;
     m_composition.clear();
+    refresh(); // the caret's place, for the input method's window
     Director::instance().setTextInputClient(this);
     m_caret->setVisible(true);
     schedule(kBlinkKey, [this](float) { m_caret->setVisible(!m_caret->isVisible()); }, kCaretBlink);
@@ -321,7 +339,12 @@ void EditBox::endEditing(bool returnKey)
 
 Rect EditBox::inputRect() const
 {
-    return worldBoundingBox();
+    // The composition (or the caret when there is none), the box's height: the candidate window
+    // opens under it, not under the whole box.
+    Transform world = nodeToWorldTransform();
+    Vec2 a = world.apply(Vec2(m_compositionStart, 0));
+    Vec2 b = world.apply(Vec2(std::max(m_compositionEnd, m_compositionStart + 1), contentSize().height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
 }
 
 bool EditBox::inside(const Touch& touch) const
@@ -401,7 +424,11 @@ void EditBox::refresh()
     float half = (lineHeight > 0 ? lineHeight : m_label->fontSize()) / 2;
     m_underline->setVisible(!m_composition.empty());
     m_underline->setSegment(Vec2(kPadding + shift + textWidth, middle - half), Vec2(end + shift, middle - half), 1);
-    m_caret->setSegment(Vec2(end + shift + 1, middle - half), Vec2(end + shift + 1, middle + half), 1);
+    // While composing, the caret is where the input method's cursor is.
+    float caret = m_composition.empty() ? end : kPadding + textWidth + compositionCaretOffset();
+    m_caret->setSegment(Vec2(caret + shift + 1, middle - half), Vec2(caret + shift + 1, middle + half), 1);
+    m_compositionStart = std::clamp(kPadding + shift + textWidth, 0.0f, size.width);
+    m_compositionEnd = std::clamp(end + shift + 1, m_compositionStart, size.width);
     // The notice stands in for the text while it shows.
     const bool notice = !m_notice.empty();
     m_noticeLabel->setVisible(notice);

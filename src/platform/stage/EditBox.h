@@ -63,6 +63,9 @@ public:
     static constexpr const char* kEmojiNotice = "Emoji cannot be typed";
     static constexpr const char* kUndrawableNotice = "That letter cannot be shown";
     static constexpr float kNoticeSeconds = 2.5f;
+    // Where the input method's cursor is in the composition, in characters (its end when the
+    // input method gives none).
+    int compositionCursor() const { return m_compositionCursor; }
 
     void insertText(std::string_view text) override;
     void setComposition(std::string_view text, int cursor) override;
@@ -86,6 +89,8 @@ private:
     void hideNotice();
     void refresh();
     bool inside(const Touch& touch) const;
+    // The caret's x inside the composition, from the composition's start (node space).
+    float compositionCaretOffset() const;
 
     RefPtr<NineSliceSprite> m_background;
     RefPtr<Label> m_label;
@@ -97,6 +102,11 @@ private:
     std::string m_text;
     std::string m_placeholder;
     std::string m_composition;
+    int m_compositionCursor = 0;
+    // The composition's span (its start to its end, or the caret), node space: the input method
+    // places its candidates under it.
+    float m_compositionStart = 0;
+    float m_compositionEnd = 0;
     Color3B m_fontColor = Color3B::black();
     Color3B m_placeholderColor { 160, 160, 160 };
     int m_maxLength = 0;

@@ -22,7 +22,9 @@ bool isMandatoryBreak(char32_t c)
 LineBreaker::LineBreaker()
 {
     UErrorCode status = U_ZERO_ERROR;
-    m_iterator = ubrk_open(UBRK_LINE, "ja", nullptr, 0, &status);
+    // Strict Japanese rules (kinsoku): no line starts with a small kana or the prolonged sound
+    // mark either, as well as the closing punctuation all rules keep.
+    m_iterator = ubrk_open(UBRK_LINE, "ja@lb=strict", nullptr, 0, &status);
     if (U_FAILURE(status)) {
         logLine("TextLayout: ICU line breaker unavailable (%s); breaking at spaces only", u_errorName(status));
         m_iterator = nullptr;

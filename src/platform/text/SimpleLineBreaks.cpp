@@ -56,8 +56,17 @@ std::uint8_t SimpleLineBreaks::classOfOther(char32_t c)
 {
     if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF))
         return Ideographic;
-    // Small kana and the prolonged sound mark break like other kana in Japanese text.
-    if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC)
+    // Small kana and the prolonged sound mark never start a line (the strict Japanese rules).
+    switch (c) {
+    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083: case 0x3085:
+    case 0x3087: case 0x308E: case 0x3095: case 0x3096: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7:
+    case 0x30A9: case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7: case 0x30EE: case 0x30F5: case 0x30F6:
+    case 0x30FC:
+        return Nonstarter;
+    default:
+        break;
+    }
+    if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA))
         return Ideographic;
     if (c >= 0xC0 && c <= 0xFF)
         return c == 0xD7 || c == 0xF7 ? Unknown : Alphabetic;

@@ -8,7 +8,7 @@ namespace qh {
 
 // Line breaking by the rules of Unicode's line breaking algorithm for the characters most texts
 // are made of: Latin letters and digits, spaces, common punctuation, kana and kanji with their
-// punctuation. On text made only of these it finds exactly the opportunities ICU's Japanese line
+// punctuation. On text made only of these it finds exactly the opportunities ICU's strict Japanese line
 // breaker finds (a test compares the two on every pair of these characters and on random texts),
 // one position at a time, from classes the layout takes as it reads the text. Text with any
 // other character is left to ICU.

@@ -175,6 +175,63 @@ TEST_F(EditBoxTest, EmojiAndUndrawableCharactersAreRefusedWithANotice)
     EXPECT_EQ(box->notice(), EditBox::kEmojiNotice);
     director().textInput("b");
     EXPECT_EQ(box->notice(), "") << "typing on puts the notice away";
+// Input-method composition as the window backend hands it on (SDL's text editing events): the
+// composing text is drawn in the box after the typed text, the caret follows the input method's
+// cursor, and the rectangle the candidate window is placed at follows the composition.
+TEST_F(EditBoxTest, CompositionIsDrawnInTheBoxAndTheCandidateWindowFollowsTheCaret)
+{
+    auto backend = std::make_unique<HeadlessBackend>(Size(640, 960));
+    HeadlessBackend* headless = backend.get();
+    ASSERT_TRUE(director().setBackend(std::move(backend)));
+    scene->addChild(ColorLayer::create(Color4B { 255, 255, 255, 255 }), -1);
+    auto ink = [&](const Rect& pixels) {
+        frames(1);
+        int dark = 0;
+        for (int y = int(pixels.minY()); y < int(pixels.maxY()); ++y) {
+            for (int x = int(pixels.minX()); x < int(pixels.maxX()); ++x)
+                dark += (pixelAt(headless->frame(), x, y) & 0xFF) < 100;
+        }
+        return dark;
+    };
+    const Rect boxPixels = director().viewport().designToPixel(box->worldBoundingBox());
+    const float kana = TextLayout::instance().measure("な", "Courier New", 26, 0).width;
+
+    director().tap(Vec2(100, 480));
+    ASSERT_TRUE(headless->textInputActive());
+    director().textInput("ab");
+    const Rect atCaret = headless->textInputRect();
+    EXPECT_GT(atCaret.minX(), boxPixels.minX() + 10) << "after the typed text, not at the box's edge";
+    EXPECT_LE(atCaret.size.width, 3);
+    EXPECT_NEAR(atCaret.minY(), boxPixels.minY(), 1);
+    EXPECT_NEAR(atCaret.maxY(), boxPixels.maxY(), 1);
+    const Rect after(atCaret.minX() + 2, boxPixels.minY(), 2.5f * kana, boxPixels.size.height);
+    EXPECT_EQ(ink(after), 0);
+
+    director().textEditing("なぞ", 2);
+    EXPECT_EQ(box->text(), "ab");
+    EXPECT_EQ(box->composition(), "なぞ");
+    EXPECT_GT(ink(after), 50) << "the composing text is drawn after the typed text";
+    const Rect composing = headless->textInputRect();
+    EXPECT_NEAR(composing.minX(), atCaret.minX(), 2);
+    EXPECT_NEAR(composing.size.width, 2 * kana, 3) << "the candidates open under the composition";
+
+    director().textEditing("なぞ", 1);
+    EXPECT_EQ(box->compositionCursor(), 1);
+    director().textEditing("なぞ", 9);
+    EXPECT_EQ(box->compositionCursor(), 2) << "a cursor past the end is the end";
+    director().keyDown(Key::Backspace, KeyModifier::None);
+    EXPECT_EQ(box->text(), "ab") << "the input method's own backspace, not the box's";
+
+    director().textInput("謎");
+    EXPECT_EQ(box->text(), "ab謎");
+    EXPECT_EQ(box->composition(), "");
+    EXPECT_NEAR(headless->textInputRect().minX(), atCaret.minX() + kana, 3) << "the caret after the committed text";
+
+    // An input method that gives up its composition leaves the box as it was.
+    director().textEditing("かき", 2);
+    director().textEditing("", 0);
+    EXPECT_EQ(box->text(), "ab謎");
+    EXPECT_EQ(ink(Rect(headless->textInputRect().minX() + 2, boxPixels.minY(), 2.5f * kana, boxPixels.size.height)), 0);
 }
 
 TEST_F(EditBoxTest, InputModesFilterWhatCanBeTyped)

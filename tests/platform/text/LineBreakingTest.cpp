@@ -45,6 +45,13 @@ TEST_F(LineBreaking, BreaksWhereTheScriptAllows)
         { "あいうえおかきくけこ", 0, 4, { "あいうえ", "おかきく", "けこ" } },
         // No line starts with a full stop: it stays with the character before it.
         { "あいう。", 0, 3, { "あい", "う。" } },
+        // Nor with a comma, a closing bracket, a small kana or the prolonged sound mark (the
+        // strict Japanese rules): each stays with the character before it.
+        { "あい、う", 0, 2, { "あ", "い、", "う" } },
+        { "あい」う", 0, 2, { "あ", "い」", "う" } },
+        { "あいうゃ", 0, 3, { "あい", "うゃ" } },
+        { "このチャット", 0, 3, { "この", "チャッ", "ト" } },
+        { "ウォール", 0, 3, { "ウォー", "ル" } },
         { "Hi あいう", 3, 1, { "Hi あ", "いう" } },
         { "a\nb", 0, 0, { "a\n", "b" } },
         { "a\n", 0, 0, { "a\n", "" } },

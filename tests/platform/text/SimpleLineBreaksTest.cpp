@@ -19,7 +19,7 @@ public:
     IcuLineBreaks()
     {
         UErrorCode status = U_ZERO_ERROR;
-        m_iterator = ubrk_open(UBRK_LINE, "ja", nullptr, 0, &status);
+        m_iterator = ubrk_open(UBRK_LINE, "ja@lb=strict", nullptr, 0, &status);
     }
     ~IcuLineBreaks() { ubrk_close(m_iterator); }
     std::vector<std::uint32_t> find(const std::vector<char32_t>& text)

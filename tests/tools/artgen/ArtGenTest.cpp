@@ -90,6 +90,26 @@ TEST(ArtGen, RegeneratedFilesEqualTheCommittedOnesByteForByte)
         EXPECT_TRUE(generated.count(file)) << file << " is committed but no longer generated";
 }
 
+// The Japanese layer's pictures (the atlases with Japanese labels, the story pictures whose texts
+// are read) come from the generator too, and they differ from the English ones they replace.
+TEST(ArtGen, TheJapaneseLayerIsRegeneratedByteForByte)
+{
+    TempDir out;
+    std::string command = std::string("\"") + QH_ARTGEN_EXE + "\" --lang ja --source \"" + sourceDir() + "\" --out \"" + out.path.string() + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const char* folder = "content/lang/ja/GameImages";
+    std::set<std::string> generated = filesUnder(out.path, folder), committed = filesUnder(sourceDir(), folder);
+    EXPECT_EQ(generated, committed) << "run quietholm-artgen --lang ja";
+    for (const char* file : {"parts1.png", "parts4.png", "scenario/welcome_sign.png", "scenario/little_auk.png"})
+        EXPECT_TRUE(generated.count(std::string(folder) + "/" + file)) << file;
+    for (const std::string& file : generated) {
+        std::vector<uint8_t> bytes = readBytes(out.path / file);
+        EXPECT_TRUE(bytes == readBytes(fs::path(sourceDir()) / file)) << file << " differs from the committed file";
+        std::string english = "content/GameImages/" + file.substr(std::string(folder).size() + 1);
+        EXPECT_FALSE(bytes == readBytes(fs::path(sourceDir()) / english)) << file << " is the English picture";
+    }
+}
+
 TEST(ArtGen, EveryCutoutLiesInsideItsCommittedAtlas)
 {
     for (Atlas atlas : kAtlases) {

@@ -63,9 +63,10 @@ void HeadlessBackend::present()
         SDL_RenderPresent(m_sdl); // runs the queued draws into the surface
 }
 
-void HeadlessBackend::setTextInput(bool active, const Rect&)
+void HeadlessBackend::setTextInput(bool active, const Rect& pixelRect)
 {
     m_textInput = active;
+    m_textInputRect = active ? pixelRect : Rect();
     if (active && !m_toldAboutKeyboard) {
         m_toldAboutKeyboard = true;
         logLine("HeadlessBackend: no keyboard or input method; text comes only from injected input");

@@ -34,6 +34,8 @@ public:
     // Makes pollEvents report quit (tools that run the loop for a number of frames).
     void requestQuit() { m_quit = true; }
     bool textInputActive() const { return m_textInput; }
+    // The last rectangle text input was placed at (frame pixels), for tests of the candidate window.
+    const Rect& textInputRect() const { return m_textInputRect; }
     // The renderer and SDL's, for tools that draw or count beside the stage.
     SdlRenderer* renderer() const { return m_renderer.get(); }
     SDL_Renderer* sdlRenderer() const { return m_sdl; }
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<SdlRenderer> m_renderer;
     bool m_quit = false;
     bool m_textInput = false;
+    Rect m_textInputRect;
     bool m_toldAboutKeyboard = false;
 };
 
