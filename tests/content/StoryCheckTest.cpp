@@ -203,6 +203,14 @@ const FaultCase kFaults[] = {
      }, Code::Label2SameChannel, "idx 1 option 0: label and label2 both continue"},
     {"NumberBeyondDoubleRange", [](StoryFixture& f) { f.setFile("GameData/mira.scro", R"({"profile": {"rarity": 1e999}, "body": []})"); },
         Code::WrongType, "GameData/mira.scro:1:24: error: profile: \"rarity\" must be a whole number, not inf"},
+    {"PictureListedButNeverDrawn", [](StoryFixture& f) {
+         f.setFile("art/story-art.json", R"([{"file": "guide.png", "kind": "icon", "dir": "icon", "width": 180, "height": 180, "palette": ["#112233"], "subject": "a guide"},
+             {"file": "mira.png", "kind": "icon", "width": 180, "height": 180, "palette": ["#112233"], "subject": "Mira"},
+             {"file": "door.png", "kind": "photo", "width": 450, "height": 300, "palette": ["#aa0000"], "subject": "a red door"},
+             {"file": "crowd.png", "kind": "gaya_icon", "width": 128, "height": 128, "palette": ["#112233"], "subject": "a neighbour"},
+             {"file": "mira_new.png", "kind": "icon", "dir": "icon", "width": 180, "height": 180, "palette": ["#112233"], "subject": "Mira"}])");
+         f.profile("mira")["proficon"] = str("mira_new.png");
+     }, Code::PictureNotDrawn, "art/story-art.json:5:14: error: mira_new.png: picture \"mira_new.png\" is used by the story but not drawn under GameImages/icon"},
     {"ScenarioFileNotListed", [](StoryFixture& f) { f.setFile("GameData/old.scro", R"({"profile": {}, "body": []})"); },
         Code::UnlistedCharacter, "GameData/old.scro: warning: \"old\" is not in GameData/scenariolist, so the game never loads this file"},
 };
@@ -427,7 +435,8 @@ TEST(StoryCheckTool, ReportsBrokenFixtureAndFails)
              "GameData/bo.scro:5:79: error: idx 1: \"dilabel\" names label \"rigth\", which no message of \"bo\" has [unknown-label]",
              "GameData/bo.scro:6:53: error: idx 2: label-flag gate can never open: flag(s) 30 are never set [gate-never-opens]",
              "GameData/bo.scro:2:70: error: profile: \"proficon\" image \"bo_face.png\" is neither in the artwork manifest nor drawn under GameImages [unknown-image]",
-             "story-check: 2 characters, 10 messages, 5 errors, 0 warnings",
+             "art/story-art.json:2:3: error: guide.png: picture \"guide.png\" is used by the story but not drawn under GameImages: run quietholm-artgen --story on the story folder [picture-not-drawn]",
+             "story-check: 2 characters, 10 messages, 6 errors, 0 warnings",
          })
         EXPECT_NE(run.output.find(line), std::string::npos) << "missing: " << line << "\noutput:\n" << run.output;
 }
@@ -439,7 +448,7 @@ TEST(StoryCheckTool, JsonOutputContextAndExplain)
     EXPECT_EQ(json.status, 1);
     json::Document parsed = json::Document::parse(json.output);
     ASSERT_TRUE(parsed.ok()) << json.output;
-    ASSERT_EQ(parsed.root().size(), 5u);
+    ASSERT_EQ(parsed.root().size(), 6u);
     const json::Node& first = *parsed.root().at(0);
     EXPECT_EQ(first.find("file")->stringValue(), "GameData/bo.scro");
     EXPECT_EQ(first.find("line")->numberValue(), 2);

@@ -12,6 +12,7 @@
 #include "StoryArt.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace qh::art {
 
@@ -98,6 +99,22 @@ std::vector<OutputFile> generateAll(const GeneratorInputs& inputs)
         encodePng(*drawMockScreens(atlasPointers, chatBackground ? *chatBackground : plain, firstBanner ? *firstBanner : *pictures.front()))});
     if (!storyEntries.empty())
         files.push_back({kDocsDir + std::string("story.png"), encodePng(*drawContactSheet("Story pictures", storyEntries))});
+    return files;
+}
+
+std::vector<OutputFile> generateStoryPictures(const std::string& storyDir, std::string& error)
+{
+    const std::string manifest = storyDir + "/art/story-art.json";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(manifest, ec)) {
+        error = "no artwork manifest " + manifest + " (it lists the pictures the story needs)";
+        return {};
+    }
+    std::vector<OutputFile> files;
+    for (const StoryArtEntry& entry : readStoryArt(manifest))
+        files.push_back({"GameImages/" + entry.relativePath(), encodePng(*paintStoryArt(entry))});
+    if (files.empty())
+        error = manifest + " lists no picture that can be drawn (see the log lines above)";
     return files;
 }
 

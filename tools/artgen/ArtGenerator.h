@@ -22,6 +22,11 @@ struct GeneratorInputs {
 // Missing or broken inputs are logged and skipped; the rest is still produced.
 std::vector<OutputFile> generateAll(const GeneratorInputs& inputs);
 
+// Only one story folder's pictures, from its art/story-art.json, each at its place under the
+// folder ("GameImages/icon/ada.png"). Empty with the reason in error when the manifest is missing
+// or holds no usable entry.
+std::vector<OutputFile> generateStoryPictures(const std::string& storyDir, std::string& error);
+
 // Writes the files under outputRoot; false when any write failed.
 bool writeOutputs(const std::string& outputRoot, const std::vector<OutputFile>& files);
 

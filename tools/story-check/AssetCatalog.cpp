@@ -44,10 +44,15 @@ AssetCatalog::AssetCatalog(fs::path contentDir, fs::path artManifest, ProblemRep
     m_artFile = relativeName(m_contentDir, m_artManifest);
 }
 
+void AssetCatalog::addDrawnImages(const fs::path& contentDir)
+{
+    scanImages(contentDir);
+}
+
 void AssetCatalog::load()
 {
     loadArtManifest();
-    scanImages();
+    scanImages(m_contentDir);
     loadPhotoHeights();
     loadCrowdCommenters();
     checkCredits();
@@ -150,11 +155,11 @@ void AssetCatalog::loadArtManifest()
     }
 }
 
-void AssetCatalog::scanImages()
+void AssetCatalog::scanImages(const fs::path& contentDir)
 {
     for (const char* folder : kImageFolders) {
         std::error_code ec;
-        for (fs::directory_iterator it(m_contentDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(contentDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
             if (it->is_regular_file(ec))
                 m_drawn.insert(it->path().filename().string());
         }
@@ -275,6 +280,15 @@ void AssetCatalog::checkCredits()
     }
     if (headings == 0)
         m_report.add(Code::CreditsFormat, file, start(), "", "no heading titles; every line will be drawn in the plain font");
+}
+
+void AssetCatalog::reportUndrawn()
+{
+    for (const auto& [name, entry] : m_art) {
+        if (m_used.count(name) && !m_drawn.count(name))
+            m_report.add(Code::PictureNotDrawn, m_artFile, entry.pos, name, "picture " + inQuotes(name) + " is used by the story but not drawn under GameImages"
+                    + (entry.dir.empty() ? "" : "/" + entry.dir) + ": run quietholm-artgen --story on the story folder");
+    }
 }
 
 void AssetCatalog::reportUnused()

@@ -26,6 +26,8 @@ class AssetCatalog {
 public:
     AssetCatalog(std::filesystem::path contentDir, std::filesystem::path artManifest, ProblemReport& report);
 
+    // Images drawn under another content folder (the game's own) also count as drawn.
+    void addDrawnImages(const std::filesystem::path& contentDir);
     void load();
 
     // The image can be shown: it is in the manifest, drawn under GameImages, or an atlas. Also
@@ -41,12 +43,15 @@ public:
     // Records a use so that unused manifest entries can be reported at the end.
     void markUsed(const std::string& name) { m_used.insert(name); }
     void reportUnused();
+    // Manifest pictures the story uses that are drawn neither in the folder nor in the game's own
+    // content: the game would show nothing there.
+    void reportUndrawn();
 
     const std::string& imginfoFile() const { return m_imginfoFile; }
 
 private:
     void loadArtManifest();
-    void scanImages();
+    void scanImages(const std::filesystem::path& contentDir);
     void loadPhotoHeights();
     void loadCrowdCommenters();
     void checkCredits();

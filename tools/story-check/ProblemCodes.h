@@ -101,6 +101,7 @@ enum class Code : uint8_t {
     ArtNoPalette,
     UnusedArt,
     MissingManifest,
+    PictureNotDrawn,
     CreditsFormat,
     // the story as a whole
     NeverOpens,

@@ -100,9 +100,22 @@ void StoryRules::checkProfile(const Character& c)
         add(Code::NoMessages, c, at.at, "profile", "the character has no messages");
 }
 
-void StoryRules::checkIdentity(const Character& c)
+void checkDuplicateIds(const Character& c, ProblemReport& report)
 {
     std::map<int, const Message*> ids;
+    for (const Message& m : c.messages) {
+        if (!m.hasIdx || m.idx < 0)
+            continue;
+        if (auto [it, fresh] = ids.emplace(m.idx, &m); !fresh)
+            report.add(Code::DuplicateIdx, c.file, m.place.value("idx"), messageWhere(m.idx, m.position),
+                "idx " + std::to_string(m.idx) + " is also used on line " + std::to_string(it->second->place.at.line)
+                    + " (\"" + it->second->text.substr(0, 40) + "\"): the game would answer one with the other's replies; give each message its own idx");
+    }
+}
+
+void StoryRules::checkIdentity(const Character& c)
+{
+    checkDuplicateIds(c, m_report);
     std::map<std::string, const Message*> labels;
     auto line = [](const Message* m) { return std::to_string(m->place.at.line); };
     for (const Message& m : c.messages) {
@@ -111,9 +124,6 @@ void StoryRules::checkIdentity(const Character& c)
             add(Code::NoIdx, c, m.place.at, where, "no \"idx\": only a jump by label can reach this message");
         else if (m.idx < 0)
             add(Code::BadIdx, c, m.place.value("idx"), where, "idx must be 0 or more");
-        else if (auto [it, fresh] = ids.emplace(m.idx, &m); !fresh)
-            add(Code::DuplicateIdx, c, m.place.value("idx"), where, "idx " + std::to_string(m.idx) + " is also used on line "
-                    + line(it->second) + "; lookups by id find that message only");
         if (!m.label.empty()) {
             if (auto [it, fresh] = labels.emplace(m.label, &m); !fresh)
                 add(Code::DuplicateLabel, c, m.place.value("label"), where, "label " + inQuotes(m.label) + " is also used on line "

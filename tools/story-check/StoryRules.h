@@ -45,5 +45,8 @@ private:
 };
 
 bool validFlag(int flag);
+// Two messages of the character with one idx: an error the story does not load past, since a
+// lookup by id finds the first and answers the second with its replies.
+void checkDuplicateIds(const Character& c, ProblemReport& report);
 
 } // namespace qh::storycheck

@@ -6,6 +6,8 @@
 #include "StoryFlow.h"
 #include "StoryLoader.h"
 
+#include "BuildConfig.h"
+
 #include "platform/bridge/RecordingBridge.h"
 
 #include <cstdio>
@@ -20,14 +22,17 @@ using namespace qh::storycheck;
 void usage(FILE* out)
 {
     std::fprintf(out,
-        "usage: quietholm-story-check [options] CONTENT_DIR\n"
+        "usage: quietholm-story-check [options] [--content] CONTENT_DIR\n"
         "       quietholm-story-check --explain CODE | --codes\n"
         "\n"
         "Checks a story folder and prints one line per problem:\n"
         "  FILE:LINE:COLUMN: error|warning|note: WHERE: what is wrong [code]\n"
         "Root causes come first; a file that cannot be read is reported once.\n"
         "\n"
-        "  CONTENT_DIR    the folder holding GameData/ (and GameImages/, art/)\n"
+        "  CONTENT_DIR    the story folder holding GameData/ (and GameImages/, art/); what it\n"
+        "                 lacks (the interface images, the crowd icons) the game's own content gives\n"
+        "  --content DIR  the same as CONTENT_DIR\n"
+        "  --game DIR     the game's own content (default: the one this checker was built with)\n"
         "  --art FILE     the artwork manifest (default CONTENT_DIR/art/story-art.json)\n"
         "  --strict       warnings count as problems too\n"
         "  --quiet        print only the problems, no summary\n"
@@ -103,6 +108,7 @@ int explain(const std::string& name)
 int main(int argc, char** argv)
 {
     CheckOptions options;
+    options.gameContentDir = std::string(qh::build::kSourceDir) + "/content";
     bool strict = false, quiet = false, reach = false, context = false, json = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -116,6 +122,10 @@ int main(int argc, char** argv)
             context = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--content" && i + 1 < argc && options.contentDir.empty()) {
+            options.contentDir = argv[++i];
+        } else if (arg == "--game" && i + 1 < argc) {
+            options.gameContentDir = argv[++i];
         } else if (arg == "--art" && i + 1 < argc) {
             options.artManifest = argv[++i];
         } else if (arg == "--explain" && i + 1 < argc) {

@@ -3,6 +3,7 @@
 
 #include "ExploreCommand.h"
 #include "LineEditor.h"
+#include "NewStory.h"
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
@@ -69,5 +70,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "explore")
         return qh::story::ExploreCommand::run({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "new")
+        return qh::story::runNewStory({ args.begin() + 1, args.end() });
     return play(args);
 }
