@@ -335,6 +335,33 @@ TEST(StoryCheckCascades, TyposDoNotLoseTheMessagesBehindThem)
     }
 }
 
+// A gate on a flag nobody sets cuts off the ending and a character opened by it: the gate is
+// printed first, what follows from it indented under it, and a problem of its own stays apart.
+TEST(StoryCheckCascades, ConsequencesFollowTheirRootCause)
+{
+    StoryFixture fixture;
+    fixture.setFile("GameData/scenariolist", R"(["Tutorial", "mira", "Ann"])");
+    fixture.setFile("GameData/Ann.scro", R"({"profile": {"name": "Ann", "scenario": "Ann", "cidx": 2, "proficon": "guide.png", "chf": 1, "fg": [110]},
+        "body": [{"idx": 0, "message": "You did it!", "end": 1}]})");
+    fixture.message("mira", 3)["lfgcon"] = num(1);
+    fixture.message("mira", 3)["lfg"] = list({num(42)});
+    fixture.body("mira").push_back(parseJson(R"({"idx": 9, "message": "Nobody jumps here.", "end": 1})"));
+    std::vector<Problem> problems = check(fixture);
+    ASSERT_EQ(problems.size(), 4u) << dump(problems);
+    EXPECT_EQ(problems[0].code, Code::GateNeverOpens) << dump(problems);
+    EXPECT_EQ(problems[0].cause, -1);
+    // "Ann" sorts before "mira", yet its never-open follows the gate that causes it.
+    for (size_t i : {1u, 2u})
+        EXPECT_EQ(problems[i].cause, 0) << dump(problems);
+    EXPECT_TRUE(find({problems[1], problems[2]}, Code::NeverOpens, "GameData/Ann.scro")) << dump(problems);
+    EXPECT_TRUE(find({problems[1], problems[2]}, Code::NoEnding)) << dump(problems);
+    EXPECT_EQ(problems[3].code, Code::UnreachableMessage) << dump(problems);
+    EXPECT_EQ(problems[3].cause, -1);
+
+    ToolRun run = runTool("'" + fixture.dir().string() + "'");
+    EXPECT_NE(run.output.find("[gate-never-opens]\n    GameData/Ann.scro:1:"), std::string::npos) << run.output;
+}
+
 TEST(StoryCheckCascades, BrokenManifestDoesNotMakeEveryImageUnknown)
 {
     StoryFixture fixture;

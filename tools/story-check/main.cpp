@@ -27,7 +27,8 @@ void usage(FILE* out)
         "\n"
         "Checks a story folder and prints one line per problem:\n"
         "  FILE:LINE:COLUMN: error|warning|note: WHERE: what is wrong [code]\n"
-        "Root causes come first; a file that cannot be read is reported once.\n"
+        "Root causes come first; a file that cannot be read is reported once; what follows\n"
+        "from one fault (messages it cuts off, gates it keeps shut) is indented under it.\n"
         "\n"
         "  CONTENT_DIR    the story folder holding GameData/ (and GameImages/, art/); what it\n"
         "                 lacks (the interface images, the crowd icons) the game's own content gives\n"
@@ -59,9 +60,10 @@ void printJson(const std::vector<Problem>& problems)
     std::printf("[");
     for (size_t i = 0; i < problems.size(); ++i) {
         const Problem& p = problems[i];
-        std::printf("%s\n  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", \"code\": \"%s\", \"where\": %s, \"message\": %s}",
+        std::string cause = p.cause >= 0 ? ", \"cause\": " + std::to_string(p.cause) : "";
+        std::printf("%s\n  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", \"code\": \"%s\", \"where\": %s, \"message\": %s%s}",
             i ? "," : "", jsonString(p.file).c_str(), p.pos.line, p.pos.column, severityName(p.severity),
-            std::string(codeInfo(p.code).name).c_str(), jsonString(p.where).c_str(), jsonString(p.text).c_str());
+            std::string(codeInfo(p.code).name).c_str(), jsonString(p.where).c_str(), jsonString(p.text).c_str(), cause.c_str());
     }
     std::printf("%s]\n", problems.empty() ? "" : "\n");
 }
@@ -161,7 +163,8 @@ int main(int argc, char** argv)
     } else {
         std::map<std::string, std::unique_ptr<SourceText>> files;
         for (const Problem& p : problems) {
-            std::printf("%s\n", p.format().c_str());
+            // A consequence is indented under the root cause it follows from.
+            std::printf("%s%s\n", p.cause >= 0 ? "    " : "", p.format().c_str());
             if (context)
                 printContext(p, options.contentDir, files);
         }

@@ -31,15 +31,48 @@ std::string firstWords(std::string_view text)
     return line;
 }
 
-// What a stuck state still has armed, for the report.
-std::string heldText(const ArmedEntries& armed)
+// A message as the report names it: its reference and the start of its text.
+std::string messageName(const LmAvatar& avatar, int32_t idx)
+{
+    std::string name = avatar.scenario + ":" + std::to_string(idx);
+    const LmMessage* message = avatar.getMessage(idx);
+    if (message && !std::string_view(message->message).empty())
+        name += " \"" + firstWords(std::string_view(message->message)) + "\"";
+    return name;
+}
+
+// What a stuck state still has armed, each message named, with the flags that hold a gate shut;
+// with nothing armed, the messages the story stopped at (the last arrival of each channel that
+// did not end its line).
+std::string heldText(const ArmedEntries& armed, const LmSenario& engine)
 {
     std::string text;
     for (const auto& entry : armed.entries()) {
+        const LmAvatar* avatar = engine.getAvatar(entry.aid);
         text += text.empty() ? "" : ", ";
-        text += entry.aid + ":" + std::to_string(entry.idx) + (entry.canArrive ? "" : " (held by its flag gate)");
+        text += avatar ? messageName(*avatar, entry.idx) : entry.aid + ":" + std::to_string(entry.idx);
+        const LmMessage* message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+        if (!message) {
+            text += " (no such message)";
+        } else if (!entry.canArrive) {
+            std::string unset;
+            for (int32_t flag : message->lfg()) {
+                if (flag != 0 && !LabelFlags::isSet(flag))
+                    unset += (unset.empty() ? "" : " ") + std::to_string(flag);
+            }
+            text += " (held by its flag gate: flag " + unset + " not set)";
+        }
     }
-    return text;
+    if (!text.empty())
+        return text;
+    for (const auto& avatar : engine.avatarList()) {
+        for (int32_t last : { avatar->lastmsgid, avatar->lastwallid }) {
+            const LmMessage* message = last >= 0 ? avatar->getMessage(last) : nullptr;
+            if (message && !message->end)
+                text += (text.empty() ? "" : ", ") + messageName(*avatar, last);
+        }
+    }
+    return text.empty() ? "" : "stopped at " + text;
 }
 
 } // namespace
@@ -278,7 +311,7 @@ void BranchExplorer::visit(uint32_t id)
     }
     m_states[id].edgeCount = static_cast<uint32_t>(m_edges.size()) - m_states[id].firstEdge;
     if (m_states[id].edgeCount == 0 && !m_states[id].cut)
-        m_terminals.push_back({ id, heldText(armed) });
+        m_terminals.push_back({ id, heldText(armed, m_engine) });
     m_source = nullptr;
 }
 

@@ -237,7 +237,7 @@ std::string ExploreReport::text(bool withScript) const
             const DeadEnd& dead = m_deadEnds[i];
             out += "  " + std::to_string(i + 1) + ". " + (dead.cause.empty() ? std::string("no ending can be reached at all") : "after \"" + dead.cause + "\" at " + clock(dead.causeAt))
                 + " (" + counted(static_cast<long long>(dead.states), "stuck state") + "); "
-                + (dead.held.empty() ? "nothing is armed" : "still armed: " + dead.held) + ". The quickest way there, as a script:\n";
+                + (dead.held.empty() ? "nothing is armed" : dead.held.starts_with("stopped at ") ? "nothing is armed; " + dead.held : "still armed: " + dead.held) + ". The quickest way there, as a script:\n";
             std::string script = scriptTo(dead.example, "status\n");
             for (size_t at = 0, end; (end = script.find('\n', at)) != std::string::npos; at = end + 1)
                 out += "       " + script.substr(at, end - at) + "\n";

@@ -1,5 +1,6 @@
 #include "PlayerActions.h"
 
+#include "LoadProblems.h"
 #include "ScreenRules.h"
 #include "TextWrap.h"
 #include "ScriptLine.h"
@@ -70,7 +71,7 @@ LmNewsFeed* PlayerActions::findPost(const LmSenario& engine, std::string_view re
         if ((*it)->aid == aid && (*it)->idx == *idx)
             return it->get();
     }
-    reason = !engine.getAvatar(aid) ? "there is no character \"" + std::string(aid) + "\""
+    reason = !engine.getAvatar(aid) ? noCharacter(std::string(aid))
                                     : "message " + std::string(reference) + " is not on the wall (not delivered, or not a wall post)";
     return nullptr;
 }
@@ -113,7 +114,7 @@ PlayerActions::Result PlayerActions::addFriend(LmSenario& engine, std::string_vi
     const std::string action = "friend " + std::string(aid);
     LmAvatar* avatar = engine.getAvatar(aid);
     if (!avatar) {
-        refuse(action, "there is no character \"" + std::string(aid) + "\"");
+        refuse(action, noCharacter(std::string(aid)));
         return Result::Refused;
     }
     if (avatar->isFriend) {

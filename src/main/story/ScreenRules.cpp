@@ -1,5 +1,6 @@
 #include "ScreenRules.h"
 
+#include "LoadProblems.h"
 #include "TextWrap.h"
 
 #include "engine/LmSenario.h"
@@ -78,7 +79,7 @@ ScreenRules::Offer ScreenRules::chat(const LmSenario& engine, std::string_view a
     Offer offer;
     offer.avatar = engine.getAvatar(aid);
     if (!offer.avatar) {
-        offer.closed = "there is no character \"" + std::string(aid) + "\"";
+        offer.closed = noCharacter(std::string(aid));
         return offer;
     }
     const LmAvatar& avatar = *offer.avatar;

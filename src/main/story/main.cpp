@@ -3,6 +3,7 @@
 
 #include "ExploreCommand.h"
 #include "LineEditor.h"
+#include "LoadProblems.h"
 #include "NewStory.h"
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
@@ -48,6 +49,8 @@ int play(const std::vector<std::string>& args)
     qh::story::StoryEnvironment environment(options->contentDir, options->dataDir);
     if (!environment.ready(error))
         return usage(error);
+    if (!qh::story::reportLoadProblems(options->contentDir, "quietholm-story", stderr))
+        return 2;
 
     qh::story::StoryPlayer player(*options);
     if (options->mode != PlayerOptions::Mode::Interactive) {
