@@ -488,6 +488,9 @@ TEST(StoryCheckTool, JsonOutputContextAndExplain)
     ToolRun explain = runTool("--explain misspelt-key");
     EXPECT_EQ(explain.status, 0);
     EXPECT_NE(explain.output.find("misspelt-key (error): "), std::string::npos) << explain.output;
+    // How to fix it, with the text before and after the fix.
+    EXPECT_NE(explain.output.find("How to fix it: Correct the key's spelling"), std::string::npos) << explain.output;
+    EXPECT_NE(explain.output.find("Before:\n    {\"idx\": 4, \"wiat\": 30}\nAfter:\n    {\"idx\": 4, \"wait\": 30}"), std::string::npos) << explain.output;
     EXPECT_EQ(runTool("--explain no-such-code").status, 2);
     EXPECT_EQ(runTool("--frobnicate " + fixture).status, 2);
 }

@@ -2,6 +2,7 @@
 // crowd commenters, credits, artwork manifest) and prints one line per problem.
 
 #include "ProblemCodes.h"
+#include "ProblemFixes.h"
 #include "StoryChecker.h"
 #include "StoryFlow.h"
 #include "StoryLoader.h"
@@ -100,8 +101,16 @@ int explain(const std::string& name)
         std::fprintf(stderr, "quietholm-story-check: no problem code \"%s\" (see --codes)\n", name.c_str());
         return 2;
     }
-    std::printf("%s (%s): %s.\nSee docs/STORY-CHECK.md#%s for an example and the fix.\n", std::string(info->name).c_str(),
-        severityName(info->severity), std::string(info->summary).c_str(), std::string(info->name).c_str());
+    const CodeFix& fix = codeFix(info->code);
+    auto indented = [](std::string_view text) {
+        std::string out = "    ";
+        for (char c : text)
+            out += c == '\n' ? std::string("\n    ") : std::string(1, c);
+        return out;
+    };
+    std::printf("%s (%s): %s.\n\nHow to fix it: %s\n\nBefore:\n%s\nAfter:\n%s\n\nMore, with the line the checker prints: docs/STORY-CHECK.md#%s\n",
+        std::string(info->name).c_str(), severityName(info->severity), std::string(info->summary).c_str(), std::string(fix.fix).c_str(),
+        indented(fix.before).c_str(), indented(fix.after).c_str(), std::string(info->name).c_str());
     return 0;
 }
 
