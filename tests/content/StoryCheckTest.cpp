@@ -211,6 +211,20 @@ const FaultCase kFaults[] = {
              {"file": "mira_new.png", "kind": "icon", "dir": "icon", "width": 180, "height": 180, "palette": ["#112233"], "subject": "Mira"}])");
          f.profile("mira")["proficon"] = str("mira_new.png");
      }, Code::PictureNotDrawn, "art/story-art.json:5:14: error: mira_new.png: picture \"mira_new.png\" is used by the story but not drawn under GameImages/icon"},
+    {"EmptyOptionListIsAnError", [](StoryFixture& f) { f.message("Tutorial", 1)["select"] = list({}); },
+        Code::EmptySelect, "error: idx 1: \"select\" is empty"},
+    {"AnswerOfIdeographicSpaces", [](StoryFixture& f) { f.message("mira", 0)["dinput"] = list({str("moon"), str("\xe3\x80\x80 ")}); },
+        Code::AnswerNormalisesToNothing, "error: idx 0: accepted answer \"\xe3\x80\x80 \" is only spaces"},
+    {"CommaInTheNumberBox", [](StoryFixture& f) {
+         f.message("mira", 0)["dinputcon"] = num(1);
+         f.message("mira", 0)["dinput"] = list({str("3,5")});
+     }, Code::UntypableAnswer, "error: idx 0: accepted answer \"3,5\" cannot be typed in answer mode 1: the number box of this answer mode keeps only digits and one point"},
+    {"PostHeldByAnotherCharactersFlag", [](StoryFixture& f) {
+         f.message("Tutorial", 3)["lfgcon"] = num(1);
+         f.message("Tutorial", 3)["lfg"] = list({num(110)});
+     }, Code::GatedPostTime, "warning: idx 3: this post waits for flag 110 (set by \"mira\"): once it opens, the post shows dated at its old due time"},
+    {"TutorialHiddenByItsOwnUnreadMessage", [](StoryFixture& f) { f.message("Tutorial", 5)["labelno"] = num(120); },
+        Code::HiddenWithUnread, "warning: idx 5: flag 120 takes \"Tutorial\" off the lists while its chat message(s) idx 5 may still be unread"},
     {"ScenarioFileNotListed", [](StoryFixture& f) { f.setFile("GameData/old.scro", R"({"profile": {}, "body": []})"); },
         Code::UnlistedCharacter, "GameData/old.scro: warning: \"old\" is not in GameData/scenariolist, so the game never loads this file"},
 };

@@ -56,7 +56,7 @@ constexpr CodeInfo kCodes[] = {
     {WrongChannel, "wrong-channel", Warning, Local, "a key that works only on wall posts (or only in chats) is on the other kind"},
     {BadLike, "bad-like", Warning, Local, "the like counter's span is negative"},
     {SharetextWithoutPhoto, "sharetext-without-photo", Warning, Local, "\"sharetext\" is offered from a photo, and the message has none"},
-    {EmptySelect, "empty-select", Warning, Local, "\"select\" without options: nothing can be chosen"},
+    {EmptySelect, "empty-select", Error, Local, "\"select\" without options: nothing can be chosen"},
     {TooManyOptions, "too-many-options", Warning, Local, "more than three options; only the first three are shown"},
     {OptionsLeadNowhere, "options-lead-nowhere", Warning, Local, "options on a stop or end message only add points"},
     {OptionsNeverChosen, "options-never-chosen", Warning, Local, "the chat takes no reply to a message with a wait, so its options are never offered"},
@@ -66,12 +66,13 @@ constexpr CodeInfo kCodes[] = {
     {BadAnswerMode, "bad-answer-mode", Warning, Local, "a \"dinputcon\" other than 0..4 is checked like 0"},
     {NoAcceptedAnswer, "no-accepted-answer", Error, Local, "no accepted answer can ever match"},
     {AnswersNeverChecked, "answers-never-checked", Warning, Local, "typed answers on a message with a wait, stop or end are never checked"},
-    {EmptyAnswer, "empty-answer", Warning, Local, "an empty accepted answer never matches"},
-    {UntypableAnswer, "untypable-answer", Error, Local, "an accepted answer has a character the text box refuses"},
+    {EmptyAnswer, "empty-answer", Error, Local, "an empty accepted answer never matches"},
+    {UntypableAnswer, "untypable-answer", Error, Local, "an accepted answer has a character the text box of its answer mode refuses or drops"},
     {AnswerTooLong, "answer-too-long", Error, Local, "an accepted answer is longer than the 40 characters the text box takes"},
     {AnswerSpaces, "answer-spaces", Warning, Local, "an accepted answer with surrounding spaces; typed text is trimmed"},
     {AnswerNotNumber, "answer-not-number", Warning, Local, "answer mode 1 opens a number keyboard for an answer that is not a number"},
     {DuplicateAnswer, "duplicate-answer", Warning, Local, "an accepted answer is listed twice"},
+    {AnswerNormalisesToNothing, "answer-normalises-to-nothing", Error, Local, "an accepted answer is only spaces: trimmed and normalised it is empty and never matches"},
     {HintGroupTooSmall, "hint-group-too-small", Error, Local, "a chat hint group needs at least two messages"},
     {BadHintMessage, "bad-hint-message", Error, Local, "a chat hint message that closes the chat or sits on the wall"},
     {HintAnswersDiffer, "hint-answers-differ", Error, Local, "a hint message does not repeat its riddle's answers or options"},
@@ -101,6 +102,8 @@ constexpr CodeInfo kCodes[] = {
     {NoEnding, "no-ending", Error, Story, "flag 109 (end of tutorial) or 110 (story cleared) is never set"},
     {TutorialFlow, "tutorial-flow", Error, Story, "the tutorial does not follow the steps the screens expect"},
     {ChecksSkipped, "checks-skipped", Note, Story, "checks of the whole story wait until every file can be read"},
+    {GatedPostTime, "gated-post-time", Warning, Local, "a post held by another character's flag shows dated at its old due time, with all its crowd comments at once"},
+    {HiddenWithUnread, "hidden-with-unread", Warning, Local, "flag 120 takes the tutorial character off the lists while its chat may hold unread messages: the badge never clears"},
 };
 
 constexpr bool inEnumOrder()
@@ -112,7 +115,7 @@ constexpr bool inEnumOrder()
     return true;
 }
 static_assert(inEnumOrder(), "kCodes must list the codes in the order of the enum");
-static_assert(std::size(kCodes) == static_cast<size_t>(ChecksSkipped) + 1, "every code needs an entry");
+static_assert(std::size(kCodes) == static_cast<size_t>(HiddenWithUnread) + 1, "every code needs an entry");
 
 } // namespace
 

@@ -81,6 +81,7 @@ enum class Code : uint8_t {
     AnswerSpaces,
     AnswerNotNumber,
     DuplicateAnswer,
+    AnswerNormalisesToNothing,
     // hints and crowd comments
     HintGroupTooSmall,
     BadHintMessage,
@@ -113,6 +114,9 @@ enum class Code : uint8_t {
     NoEnding,
     TutorialFlow,
     ChecksSkipped,
+    // checks added later, kept at the end
+    GatedPostTime,
+    HiddenWithUnread,
 };
 
 struct CodeInfo {

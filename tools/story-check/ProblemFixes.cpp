@@ -133,6 +133,8 @@ constexpr Entry kFixes[] = {
         "\"dinputcon\": 1, \"dinput\": [\"seven\"]", "\"dinputcon\": 1, \"dinput\": [\"7\"]"}},
     {DuplicateAnswer, {"List each accepted answer once (the comparison ignores case).",
         "\"dinput\": [\"Owl\", \"owl\"]", "\"dinput\": [\"owl\"]"}},
+    {AnswerNormalisesToNothing, {"Write the answer's words; spaces alone are trimmed away before the comparison.",
+        "\"dinput\": [\"owl\", \"   \"]", "\"dinput\": [\"owl\"]"}},
     {HintGroupTooSmall, {"Give the group at least two hint messages, each with \"hintid\" naming it.",
         "{\"hint\": \"h1\"} ... one {\"hintid\": \"h1\"}", "{\"hint\": \"h1\"} ... two messages with {\"hintid\": \"h1\"}"}},
     {BadHintMessage, {"Make hint messages private messages without wait or stop, so that the riddle can still be answered.",
@@ -191,6 +193,12 @@ constexpr Entry kFixes[] = {
         "{\"idx\": 3, \"wall\": 1, \"label\": \"Tutorial2\"}", "{\"idx\": 3, \"wall\": 1, \"label\": \"Tutorial_2\"}"}},
     {ChecksSkipped, {"Fix the file named first; the checks of the whole story then run.",
         "GameData/june.scro: error: not valid JSON ...", "(june.scro fixed)"}},
+    {GatedPostTime, {"Gate an invisible pause instead (no text, a wait, the flag gate) and let the post follow it: the post is then armed, and dated, when the gate opens.",
+        "{\"idx\": 5, \"wall\": 1, \"message\": \"Wren is safe!\", \"lfgcon\": 1, \"lfg\": [15], \"wait\": 30}",
+        "{\"idx\": 5, \"wall\": 1, \"lfgcon\": 1, \"lfg\": [15], \"wait\": 1, \"nextto\": \"safe\"},\n{\"idx\": 9, \"wall\": 1, \"label\": \"safe\", \"message\": \"Wren is safe!\", \"wait\": 30}"}},
+    {HiddenWithUnread, {"Let the player answer in the chat before the message that sets flag 120: give the last chat message options, and set the flag after the answer.",
+        "{\"idx\": 12, \"message\": \"Bye for now!\", \"labelno\": 120, \"end\": 1}",
+        "{\"idx\": 12, \"message\": \"Bye for now!\", \"select\": [{\"reply\": \"Bye!\"}]},\n{\"idx\": 13, \"wall\": 1, \"labelno\": 120, \"end\": 1}"}},
 };
 
 constexpr bool inEnumOrder()
@@ -202,7 +210,7 @@ constexpr bool inEnumOrder()
     return true;
 }
 static_assert(inEnumOrder(), "kFixes must list the codes in the order of the enum");
-static_assert(std::size(kFixes) == static_cast<size_t>(ChecksSkipped) + 1, "every code needs a fix");
+static_assert(std::size(kFixes) == static_cast<size_t>(HiddenWithUnread) + 1, "every code needs a fix");
 
 } // namespace
 

@@ -138,8 +138,10 @@ PlayerActions::Result PlayerActions::answer(LmSenario& engine, const Target& tar
     if (!problem.empty() && !refuse(action, problem))
         return Result::Refused;
 
-    // The screens send the text trimmed, as the platform trims it.
-    std::string sent = DeviceAccess::trim(text);
+    // The box of the answer mode filters what is typed (the e-mail keyboard drops spaces), and
+    // the screens send the text trimmed, as the platform trims it.
+    const std::string kept = offer.message ? ScreenRules::boxKeeps(offer.message->dinputcon(), text) : std::string(text);
+    std::string sent = DeviceAccess::trim(kept);
     LmNewsFeed* entry = wall ? target.post : (offer.entry ? offer.entry.get() : nullptr);
     if (!wall && !entry)
         if (LmAvatar* avatar = engine.getAvatar(target.aid))
@@ -159,7 +161,8 @@ PlayerActions::Result PlayerActions::answer(LmSenario& engine, const Target& tar
         engine.inputPesonalComment(target.aid, sent);
     }
     std::string outcome = answerOutcome(entry, message, wasAnswered, inputsBefore);
-    m_transcript.you(std::string(wall ? "answer on " : "answer to ") + who + ": " + quoted(sent) + " -> " + outcome);
+    const std::string typed = kept == text ? "" : " (typed " + quoted(text) + "; the answer box keeps " + quoted(kept) + ")";
+    m_transcript.you(std::string(wall ? "answer on " : "answer to ") + who + ": " + quoted(sent) + typed + " -> " + outcome);
     return outcome == "ignored" ? Result::Ignored : Result::Done;
 }
 
