@@ -114,8 +114,10 @@ ScreenRules::Offer ScreenRules::chat(const LmSenario& engine, std::string_view a
 
 std::string ScreenRules::boxKeeps(int32_t dinputcon, std::string_view typed)
 {
-    enum class Box { SingleLine, Email, Decimal };
-    const Box box = dinputcon == 1 || dinputcon == kDateMode ? Box::Decimal : dinputcon == 2 ? Box::Email : Box::SingleLine;
+    // The e-mail keyboard of mode 2 keeps spaces (its answers may be two words), so it filters
+    // as a single line does.
+    enum class Box { SingleLine, Decimal };
+    const Box box = dinputcon == 1 || dinputcon == kDateMode ? Box::Decimal : Box::SingleLine;
     std::string out;
     bool hasPoint = false;
     for (size_t i = 0; i < typed.size();) {
@@ -129,8 +131,6 @@ std::string ScreenRules::boxKeeps(int32_t dinputcon, std::string_view typed)
         if (c == '\t')
             c = ' ', point = " ";
         if (c == '\n' && box != Box::Decimal)
-            continue;
-        if (box == Box::Email && (c == ' ' || point == "\u3000"))
             continue;
         if (box == Box::Decimal) {
             // Full-width digits and point from an input method arrive as ASCII.

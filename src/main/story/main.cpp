@@ -8,6 +8,7 @@
 #include "PlayerOptions.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
+#include "TryCommand.h"
 
 #include <cstdio>
 #include <fstream>
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "explore")
         return qh::story::ExploreCommand::run({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "try")
+        return qh::story::runTry({ args.begin() + 1, args.end() });
     if (!args.empty() && args.front() == "new")
         return qh::story::runNewStory({ args.begin() + 1, args.end() });
     return play(args);
