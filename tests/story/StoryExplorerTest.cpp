@@ -62,6 +62,13 @@ TEST_F(StoryExplorer, ACleanStoryReachesEveryMessageAndItsQuickestPathReplays)
     ToolRun replayed = replay("tests/story/explore/clean", script);
     EXPECT_EQ(replayed.status, 0) << script << replayed.errors;
 
+    // The words the player reads, in the whole story and on the quickest and the slowest branch
+    // into the ending ("Right", then the owl; or the owl missed twice).
+    for (const char* line : { "  the whole story: 23 words (Tutorial 23)\n",
+             "  the quickest way to an ending: 00:00:11 of story time, 6 steps, 14 words (Tutorial 14)\n",
+             "  the slowest way to an ending: 00:00:11 of story time, 8 steps, 18 words (Tutorial 18)\n" })
+        EXPECT_NE(run.text().find(line), std::string::npos) << line << run.text();
+
     // --script writes the same path to a file instead.
     ToolRun toFile = explore("tests/story/explore/clean", "--script '" + m_root + "/quickest.txt'");
     std::ifstream file(m_root + "/quickest.txt");
