@@ -166,6 +166,20 @@ TEST_F(StoryExplorer, ADeadEndNamesTheStuckMessageAndTheFlagItWaitsFor)
     EXPECT_NE(run.text().find("still armed: Tutorial:1 \"The bell rang!\" (held by its flag gate: flag 42 not set)"), std::string::npos) << run.text();
 }
 
+// The explorer types only what the answer box of the mode takes: the number keyboard drops the
+// comma of "3,5", so the right branch is never reached, as in the game.
+TEST_F(StoryExplorer, AnAnswerTheNumberBoxCannotTakeIsNeverTyped)
+{
+    const std::string story = writeStory(m_root, { { "GameData/Tutorial.scro",
+        "{\"profile\": {\"name\": \"Pip\", \"scenario\": \"Tutorial\", \"cidx\": 0}, \"body\": [\n"
+        "  {\"idx\": 0, \"message\": \"How much?\", \"dinputcon\": 1, \"dinput\": [\"3,5\"], \"dinputnum\": 1, \"dilabel\": \"won\", \"dilabel2\": \"lost\"},\n"
+        "  {\"idx\": 1, \"label\": \"won\", \"message\": \"Yes!\", \"labelno\": 110, \"end\": 1},\n"
+        "  {\"idx\": 2, \"label\": \"lost\", \"message\": \"No.\", \"end\": 1}]}" } });
+    ToolRun run = runTool("explore --no-progress --now 1718452800 --content '" + story + "'");
+    EXPECT_EQ(run.status, 1) << run.text();
+    EXPECT_NE(run.text().find("Never reached (1):\n  Tutorial:1 [won] chat  \"Yes!\""), std::string::npos) << run.text();
+}
+
 TEST_F(StoryExplorer, TheStateLimitStopsTheRunWithAClearMessage)
 {
     ToolRun run = explore("tests/story/explore/clean", "--limit 5");
