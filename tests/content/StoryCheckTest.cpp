@@ -376,6 +376,27 @@ TEST(StoryCheckCascades, ConsequencesFollowTheirRootCause)
     EXPECT_NE(run.output.find("[gate-never-opens]\n    GameData/Ann.scro:1:"), std::string::npos) << run.output;
 }
 
+// A story folder is checked as the game plays it, over the game's own content: the data files it
+// lacks come from there (a note each, not an error), and so do the images drawn there.
+TEST(StoryCheckGameContent, WhatTheStoryFolderLacksComesFromTheGamesOwnContent)
+{
+    StoryFixture fixture;
+    fixture.message("Tutorial", 0)["photo"] = str("lantern_poster.png"); // drawn only in the game's content
+    std::filesystem::path dir = fixture.write();
+    std::filesystem::remove(dir / "GameData/credit.txt");
+    std::filesystem::remove(dir / "GameData/gayainfo.json");
+    CheckResult alone = checkStory(CheckOptions{dir, {}});
+    EXPECT_EQ(alone.report.errorCount(), 3u) << dump(alone.report.sorted());
+
+    CheckResult over = checkStory(CheckOptions{dir, {}, std::filesystem::path(QH_SOURCE_DIR) / "content"});
+    std::vector<Problem> problems = over.report.sorted();
+    EXPECT_EQ(over.report.errorCount(), 0u) << dump(problems);
+    EXPECT_TRUE(find(problems, Code::FromGameContent, "GameData/credit.txt: note: the story folder has no credits file; the game's own")) << dump(problems);
+    EXPECT_TRUE(find(problems, Code::FromGameContent, "GameData/gayainfo.json: note:")) << dump(problems);
+    EXPECT_FALSE(find(problems, Code::MissingFile)) << dump(problems);
+    EXPECT_FALSE(find(problems, Code::UnknownImage)) << dump(problems);
+}
+
 TEST(StoryCheckCascades, BrokenManifestDoesNotMakeEveryImageUnknown)
 {
     StoryFixture fixture;

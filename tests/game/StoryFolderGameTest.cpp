@@ -84,6 +84,8 @@ TEST_F(StoryFolderGame, AFolderThatCannotBePlayedAsWrittenStopsWithTheCheckersLi
         // The game's own content holds a june.scro: the story must not borrow it.
         {"a listed file missing", {{"GameData/scenariolist", "[\"Tutorial\", \"june\"]"}, {"GameData/Tutorial.scro", "{\"profile\": {}, \"body\": []}"}},
             "the scenario file \"june.scro\" of listed character \"june\" is missing"},
+        {"no tutorial", {{"GameData/scenariolist", "[\"noor\"]"}, {"GameData/noor.scro", "{\"profile\": {}, \"body\": []}"}},
+            "GameData/scenariolist:1:1: error: no character \"Tutorial\": a new story starts by befriending it [no-tutorial]"},
         {"a duplicate idx", {{"GameData/scenariolist", "[\"Tutorial\"]"},
                                 {"GameData/Tutorial.scro", "{\"profile\": {}, \"body\": [{\"idx\": 0, \"message\": \"a\", \"wait\": 1},\n"
                                                            " {\"idx\": 0, \"message\": \"b\", \"end\": 1}]}"}},

@@ -26,7 +26,8 @@ class AssetCatalog {
 public:
     AssetCatalog(std::filesystem::path contentDir, std::filesystem::path artManifest, ProblemReport& report);
 
-    // Images drawn under another content folder (the game's own) also count as drawn.
+    // The game's own content, under which the story folder is played: images drawn there also
+    // count as drawn, and a data file the folder lacks is taken from there (noted, not checked).
     void addDrawnImages(const std::filesystem::path& contentDir);
     void load();
 
@@ -55,9 +56,13 @@ private:
     void loadPhotoHeights();
     void loadCrowdCommenters();
     void checkCredits();
+    // The data file in the story folder, else the game's own (with a note), else empty.
+    std::filesystem::path dataFile(const std::string& name, const char* what);
+    bool isGameFile(const std::filesystem::path& path) const;
 
     std::filesystem::path m_contentDir;
     std::filesystem::path m_artManifest;
+    std::filesystem::path m_gameDir;
     std::string m_artFile;
     ProblemReport& m_report;
     std::map<std::string, ArtEntry> m_art;

@@ -104,6 +104,7 @@ constexpr CodeInfo kCodes[] = {
     {ChecksSkipped, "checks-skipped", Note, Story, "checks of the whole story wait until every file can be read"},
     {GatedPostTime, "gated-post-time", Warning, Local, "a post held by another character's flag shows dated at its old due time, with all its crowd comments at once"},
     {HiddenWithUnread, "hidden-with-unread", Warning, Local, "flag 120 takes the tutorial character off the lists while its chat may hold unread messages: the badge never clears"},
+    {FromGameContent, "from-game-content", Note, Root, "a data file the story folder lacks comes from the game's own content"},
 };
 
 constexpr bool inEnumOrder()
@@ -115,7 +116,7 @@ constexpr bool inEnumOrder()
     return true;
 }
 static_assert(inEnumOrder(), "kCodes must list the codes in the order of the enum");
-static_assert(std::size(kCodes) == static_cast<size_t>(HiddenWithUnread) + 1, "every code needs an entry");
+static_assert(std::size(kCodes) == static_cast<size_t>(FromGameContent) + 1, "every code needs an entry");
 
 } // namespace
 

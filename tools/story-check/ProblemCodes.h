@@ -117,6 +117,7 @@ enum class Code : uint8_t {
     // checks added later, kept at the end
     GatedPostTime,
     HiddenWithUnread,
+    FromGameContent,
 };
 
 struct CodeInfo {

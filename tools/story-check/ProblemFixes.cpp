@@ -199,6 +199,8 @@ constexpr Entry kFixes[] = {
     {HiddenWithUnread, {"Let the player answer in the chat before the message that sets flag 120: give the last chat message options, and set the flag after the answer.",
         "{\"idx\": 12, \"message\": \"Bye for now!\", \"labelno\": 120, \"end\": 1}",
         "{\"idx\": 12, \"message\": \"Bye for now!\", \"select\": [{\"reply\": \"Bye!\"}]},\n{\"idx\": 13, \"wall\": 1, \"labelno\": 120, \"end\": 1}"}},
+    {FromGameContent, {"Nothing to fix when the game's own file is what you want; to give the story its own, put the file into the story folder's GameData/.",
+        "mystory/GameData/ (no credit.txt)", "mystory/GameData/credit.txt: Scenario\nYour name here"}},
 };
 
 constexpr bool inEnumOrder()
@@ -210,7 +212,7 @@ constexpr bool inEnumOrder()
     return true;
 }
 static_assert(inEnumOrder(), "kFixes must list the codes in the order of the enum");
-static_assert(std::size(kFixes) == static_cast<size_t>(HiddenWithUnread) + 1, "every code needs a fix");
+static_assert(std::size(kFixes) == static_cast<size_t>(FromGameContent) + 1, "every code needs a fix");
 
 } // namespace
 

@@ -19,6 +19,10 @@ struct LoadProblem {
     bool blocking = false;
 };
 
-std::vector<LoadProblem> storyLoadProblems(const std::filesystem::path& contentDir);
+enum class LoadFor { Tools, Game };
+
+// For the game a story without a "Tutorial" character cannot start either: the login befriends
+// it first. The tools play such a story (with a friend of the script's choice).
+std::vector<LoadProblem> storyLoadProblems(const std::filesystem::path& contentDir, LoadFor use = LoadFor::Tools);
 
 } // namespace qh::storycheck

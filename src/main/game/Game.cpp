@@ -73,7 +73,7 @@ long residentKilobytes()
 // game's own content is logged.
 bool storyFolderPlayable(const std::string& content)
 {
-    std::vector<storycheck::LoadProblem> problems = storycheck::storyLoadProblems(content);
+    std::vector<storycheck::LoadProblem> problems = storycheck::storyLoadProblems(content, storycheck::LoadFor::Game);
     for (const storycheck::LoadProblem& p : problems)
         std::fprintf(stderr, "quietholm: %s/%s\n", content.c_str(), p.problem.format().c_str());
     if (!problems.empty()) {
