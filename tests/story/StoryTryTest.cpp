@@ -31,6 +31,7 @@ TEST_F(StoryTry, ShowsWhatTheBoxKeepsHowItIsComparedAndTheAnswersToType)
         std::vector<const char*> lines; // fragments, each on some line of the output
     };
     const Case cases[] = {
+        { "Tutorial:0 'caf\xc3\xa9'", 1, { "typed \"caf\xc3\xa9\" -> not sent: the screens refuse one of its characters" } },
         { "Tutorial:0 '  the LAMP ' 'lamp'", 1,
             { "answer mode 0", "\"The Lamp\"               compared as \"the lamp\"", "\"   \"                    never matches",
                 "typed \"  the LAMP \" -> trimmed \"the LAMP\" -> compared as \"the lamp\" -> MATCHES",

@@ -8,6 +8,7 @@
 #include "TimeZone.h"
 #include "app/DeviceAccess.h"
 #include "engine/LmSenario.h"
+#include "foundation/TextUtils.h"
 #include "platform/core/Clock.h"
 
 #include <cstdio>
@@ -192,6 +193,8 @@ int runTry(const std::vector<std::string>& args)
             std::string note;
             if (answer.empty() || form.empty())
                 note = "never matches: nothing is left of it once normalised";
+            else if (isEmoji(answer))
+                note = "cannot be typed: the screens refuse one of its characters (emoji, accented letters, most symbols)";
             else if (kept != answer)
                 note = "cannot be typed: the box keeps " + quoted(kept);
             else if (characters(answer) > maxLength)
@@ -207,6 +210,11 @@ int runTry(const std::vector<std::string>& args)
     for (const std::string& text : texts) {
         std::string kept = limited(ScreenRules::boxKeeps(mode, text), maxLength);
         std::string sent = DeviceAccess::trim(kept);
+        if (isEmoji(sent)) {
+            std::printf("typed %s -> not sent: the screens refuse one of its characters (emoji, accented letters, most symbols)\n", quoted(text).c_str());
+            status = 1;
+            continue;
+        }
         bool match = !sent.empty() && message->checkSuccess(sent);
         std::string steps = "typed " + quoted(text);
         if (kept != text)
