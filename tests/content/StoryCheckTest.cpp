@@ -204,6 +204,28 @@ const FaultCase kFaults[] = {
      }, Code::Label2SameChannel, "idx 1 option 0: label and label2 both continue"},
     {"NumberBeyondDoubleRange", [](StoryFixture& f) { f.setFile("GameData/mira.scro", R"({"profile": {"rarity": 1e999}, "body": []})"); },
         Code::WrongType, "GameData/mira.scro:1:24: error: profile: \"rarity\" must be a whole number, not inf"},
+    {"PictureListedButNeverDrawn", [](StoryFixture& f) {
+         f.setFile("art/story-art.json", R"([{"file": "guide.png", "kind": "icon", "dir": "icon", "width": 180, "height": 180, "palette": ["#112233"], "subject": "a guide"},
+             {"file": "mira.png", "kind": "icon", "width": 180, "height": 180, "palette": ["#112233"], "subject": "Mira"},
+             {"file": "door.png", "kind": "photo", "width": 450, "height": 300, "palette": ["#aa0000"], "subject": "a red door"},
+             {"file": "crowd.png", "kind": "gaya_icon", "width": 128, "height": 128, "palette": ["#112233"], "subject": "a neighbour"},
+             {"file": "mira_new.png", "kind": "icon", "dir": "icon", "width": 180, "height": 180, "palette": ["#112233"], "subject": "Mira"}])");
+         f.profile("mira")["proficon"] = str("mira_new.png");
+     }, Code::PictureNotDrawn, "art/story-art.json:5:14: error: mira_new.png: picture \"mira_new.png\" is used by the story but not drawn under GameImages/icon"},
+    {"EmptyOptionListIsAnError", [](StoryFixture& f) { f.message("Tutorial", 1)["select"] = list({}); },
+        Code::EmptySelect, "error: idx 1: \"select\" is empty"},
+    {"AnswerOfIdeographicSpaces", [](StoryFixture& f) { f.message("mira", 0)["dinput"] = list({str("moon"), str("\xe3\x80\x80 ")}); },
+        Code::AnswerNormalisesToNothing, "error: idx 0: accepted answer \"\xe3\x80\x80 \" is only spaces"},
+    {"CommaInTheNumberBox", [](StoryFixture& f) {
+         f.message("mira", 0)["dinputcon"] = num(1);
+         f.message("mira", 0)["dinput"] = list({str("3,5")});
+     }, Code::UntypableAnswer, "error: idx 0: accepted answer \"3,5\" cannot be typed in answer mode 1: the number box of this answer mode keeps only digits and one point"},
+    {"PostHeldByAnotherCharactersFlag", [](StoryFixture& f) {
+         f.message("Tutorial", 3)["lfgcon"] = num(1);
+         f.message("Tutorial", 3)["lfg"] = list({num(110)});
+     }, Code::GatedPostTime, "warning: idx 3: this post waits for flag 110 (set by \"mira\"): once it opens, the post shows dated at its old due time"},
+    {"TutorialHiddenByItsOwnUnreadMessage", [](StoryFixture& f) { f.message("Tutorial", 5)["labelno"] = num(120); },
+        Code::HiddenWithUnread, "warning: idx 5: flag 120 takes \"Tutorial\" off the lists while its chat message(s) idx 5 may still be unread"},
     {"ScenarioFileNotListed", [](StoryFixture& f) { f.setFile("GameData/old.scro", R"({"profile": {}, "body": []})"); },
         Code::UnlistedCharacter, "GameData/old.scro: warning: \"old\" is not in GameData/scenariolist, so the game never loads this file"},
 };
@@ -328,6 +350,54 @@ TEST(StoryCheckCascades, TyposDoNotLoseTheMessagesBehindThem)
     }
 }
 
+// A gate on a flag nobody sets cuts off the ending and a character opened by it: the gate is
+// printed first, what follows from it indented under it, and a problem of its own stays apart.
+TEST(StoryCheckCascades, ConsequencesFollowTheirRootCause)
+{
+    StoryFixture fixture;
+    fixture.setFile("GameData/scenariolist", R"(["Tutorial", "mira", "Ann"])");
+    fixture.setFile("GameData/Ann.scro", R"({"profile": {"name": "Ann", "scenario": "Ann", "cidx": 2, "proficon": "guide.png", "chf": 1, "fg": [110]},
+        "body": [{"idx": 0, "message": "You did it!", "end": 1}]})");
+    fixture.message("mira", 3)["lfgcon"] = num(1);
+    fixture.message("mira", 3)["lfg"] = list({num(42)});
+    fixture.body("mira").push_back(parseJson(R"({"idx": 9, "message": "Nobody jumps here.", "end": 1})"));
+    std::vector<Problem> problems = check(fixture);
+    ASSERT_EQ(problems.size(), 4u) << dump(problems);
+    EXPECT_EQ(problems[0].code, Code::GateNeverOpens) << dump(problems);
+    EXPECT_EQ(problems[0].cause, -1);
+    // "Ann" sorts before "mira", yet its never-open follows the gate that causes it.
+    for (size_t i : {1u, 2u})
+        EXPECT_EQ(problems[i].cause, 0) << dump(problems);
+    EXPECT_TRUE(find({problems[1], problems[2]}, Code::NeverOpens, "GameData/Ann.scro")) << dump(problems);
+    EXPECT_TRUE(find({problems[1], problems[2]}, Code::NoEnding)) << dump(problems);
+    EXPECT_EQ(problems[3].code, Code::UnreachableMessage) << dump(problems);
+    EXPECT_EQ(problems[3].cause, -1);
+
+    ToolRun run = runTool("'" + fixture.dir().string() + "'");
+    EXPECT_NE(run.output.find("[gate-never-opens]\n    GameData/Ann.scro:1:"), std::string::npos) << run.output;
+}
+
+// A story folder is checked as the game plays it, over the game's own content: the data files it
+// lacks come from there (a note each, not an error), and so do the images drawn there.
+TEST(StoryCheckGameContent, WhatTheStoryFolderLacksComesFromTheGamesOwnContent)
+{
+    StoryFixture fixture;
+    fixture.message("Tutorial", 0)["photo"] = str("lantern_poster.png"); // drawn only in the game's content
+    std::filesystem::path dir = fixture.write();
+    std::filesystem::remove(dir / "GameData/credit.txt");
+    std::filesystem::remove(dir / "GameData/gayainfo.json");
+    CheckResult alone = checkStory(CheckOptions{dir, {}});
+    EXPECT_EQ(alone.report.errorCount(), 3u) << dump(alone.report.sorted());
+
+    CheckResult over = checkStory(CheckOptions{dir, {}, std::filesystem::path(QH_SOURCE_DIR) / "content"});
+    std::vector<Problem> problems = over.report.sorted();
+    EXPECT_EQ(over.report.errorCount(), 0u) << dump(problems);
+    EXPECT_TRUE(find(problems, Code::FromGameContent, "GameData/credit.txt: note: the story folder has no credits file; the game's own")) << dump(problems);
+    EXPECT_TRUE(find(problems, Code::FromGameContent, "GameData/gayainfo.json: note:")) << dump(problems);
+    EXPECT_FALSE(find(problems, Code::MissingFile)) << dump(problems);
+    EXPECT_FALSE(find(problems, Code::UnknownImage)) << dump(problems);
+}
+
 TEST(StoryCheckCascades, BrokenManifestDoesNotMakeEveryImageUnknown)
 {
     StoryFixture fixture;
@@ -428,7 +498,8 @@ TEST(StoryCheckTool, ReportsBrokenFixtureAndFails)
              "GameData/bo.scro:5:79: error: idx 1: \"dilabel\" names label \"rigth\", which no message of \"bo\" has [unknown-label]",
              "GameData/bo.scro:6:53: error: idx 2: label-flag gate can never open: flag(s) 30 are never set [gate-never-opens]",
              "GameData/bo.scro:2:70: error: profile: \"proficon\" image \"bo_face.png\" is neither in the artwork manifest nor drawn under GameImages [unknown-image]",
-             "story-check: 2 characters, 10 messages, 5 errors, 0 warnings",
+             "art/story-art.json:2:3: error: guide.png: picture \"guide.png\" is used by the story but not drawn under GameImages: run quietholm-artgen --story on the story folder [picture-not-drawn]",
+             "story-check: 2 characters, 10 messages, 6 errors, 0 warnings",
          })
         EXPECT_NE(run.output.find(line), std::string::npos) << "missing: " << line << "\noutput:\n" << run.output;
 }
@@ -440,7 +511,7 @@ TEST(StoryCheckTool, JsonOutputContextAndExplain)
     EXPECT_EQ(json.status, 1);
     json::Document parsed = json::Document::parse(json.output);
     ASSERT_TRUE(parsed.ok()) << json.output;
-    ASSERT_EQ(parsed.root().size(), 5u);
+    ASSERT_EQ(parsed.root().size(), 6u);
     const json::Node& first = *parsed.root().at(0);
     EXPECT_EQ(first.find("file")->stringValue(), "GameData/bo.scro");
     EXPECT_EQ(first.find("line")->numberValue(), 2);
@@ -453,6 +524,9 @@ TEST(StoryCheckTool, JsonOutputContextAndExplain)
     ToolRun explain = runTool("--explain misspelt-key");
     EXPECT_EQ(explain.status, 0);
     EXPECT_NE(explain.output.find("misspelt-key (error): "), std::string::npos) << explain.output;
+    // How to fix it, with the text before and after the fix.
+    EXPECT_NE(explain.output.find("How to fix it: Correct the key's spelling"), std::string::npos) << explain.output;
+    EXPECT_NE(explain.output.find("Before:\n    {\"idx\": 4, \"wiat\": 30}\nAfter:\n    {\"idx\": 4, \"wait\": 30}"), std::string::npos) << explain.output;
     EXPECT_EQ(runTool("--explain no-such-code").status, 2);
     EXPECT_EQ(runTool("--frobnicate " + fixture).status, 2);
 }

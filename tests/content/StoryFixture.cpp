@@ -125,6 +125,9 @@ fs::path StoryFixture::write()
     }
     for (const auto& [rel, text] : m_text)
         put(rel, text);
+    // The manifest's pictures as drawn (the checker looks only for the files).
+    for (const char* picture : {"icon/guide.png", "icon/mira.png", "scenario/door.png", "icon/crowd.png"})
+        put(std::string("GameImages/") + picture, "");
     return m_dir;
 }
 

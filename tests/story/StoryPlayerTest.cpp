@@ -299,6 +299,26 @@ TEST_F(StoryPlayer, ScriptsPlayInUtcOrInTheirOwnTimeZoneWhateverTheMachineSays)
     ToolRun unknown = playRules("timezone Mars/Olympus_Mons\n");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.errors.find("unknown time zone \"Mars/Olympus_Mons\""), std::string::npos) << unknown.errors;
+    // A zone given as an option that the player cannot read is refused, not played as UTC.
+    ToolRun option = playRules("dump\n", "--timezone JST-9");
+    EXPECT_EQ(option.status, 2);
+    EXPECT_NE(option.errors.find("--timezone: unknown time zone \"JST-9\""), std::string::npos) << option.errors;
+    EXPECT_TRUE(option.lines.empty()) << option.text();
+}
+
+// A save folder given with --data holds the story as the run left it, without a "save" line,
+// as the game saves when it quits; the next run goes on from there.
+TEST_F(StoryPlayer, ASaveFolderKeepsTheStoryAtTheEndOfTheRun)
+{
+    const std::string data = m_root + "/data";
+    std::filesystem::create_directories(data);
+    ToolRun first = playRules("run 2\nchoose Tutorial 0\n", "--data '" + data + "'");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    EXPECT_TRUE(std::filesystem::exists(data + "/Tutorial.svd"));
+    ToolRun second = player("tests/story/rules", "expect friend Tutorial\nstatus\n", "--data '" + data + "'");
+    EXPECT_EQ(second.status, 0) << second.text() << second.errors;
+    // The choice was kept: the wall post it arms is on its way.
+    EXPECT_NE(second.text().find("Armed to arrive by itself:\n  Pip's wall post Tutorial:2"), std::string::npos) << second.text();
 }
 
 TEST_F(StoryPlayer, StatusWallAndNextTellWhatWaitsAndWhatComes)

@@ -13,6 +13,7 @@
 #include "StoryArt.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace qh::art {
@@ -131,6 +132,22 @@ std::vector<OutputFile> generateLanguage(const GeneratorInputs& inputs, const st
         if (own == english.end() || bytes != encodePng(*paintStoryArt(own->second)))
             files.push_back({layer + "GameImages/" + entry.relativePath(), std::move(bytes)});
     }
+    return files;
+}
+
+std::vector<OutputFile> generateStoryPictures(const std::string& storyDir, std::string& error)
+{
+    const std::string manifest = storyDir + "/art/story-art.json";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(manifest, ec)) {
+        error = "no artwork manifest " + manifest + " (it lists the pictures the story needs)";
+        return {};
+    }
+    std::vector<OutputFile> files;
+    for (const StoryArtEntry& entry : readStoryArt(manifest))
+        files.push_back({"GameImages/" + entry.relativePath(), encodePng(*paintStoryArt(entry))});
+    if (files.empty())
+        error = manifest + " lists no picture that can be drawn (see the log lines above)";
     return files;
 }
 

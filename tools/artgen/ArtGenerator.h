@@ -26,6 +26,10 @@ std::vector<OutputFile> generateAll(const GeneratorInputs& inputs);
 // atlases with their labels in the language (the layer's GameData/uitext.json) and the story
 // pictures of the layer's manifest (art/story-art.json, the pictures whose texts are read).
 std::vector<OutputFile> generateLanguage(const GeneratorInputs& inputs, const std::string& lang);
+// Only one story folder's pictures, from its art/story-art.json, each at its place under the
+// folder ("GameImages/icon/ada.png"). Empty with the reason in error when the manifest is missing
+// or holds no usable entry.
+std::vector<OutputFile> generateStoryPictures(const std::string& storyDir, std::string& error);
 
 // Writes the files under outputRoot; false when any write failed.
 bool writeOutputs(const std::string& outputRoot, const std::vector<OutputFile>& files);

@@ -1,10 +1,12 @@
-// quietholm-artgen: draws all of the game's artwork into the content folders.
+// quietholm-artgen: draws all of the game's artwork into the content folders, or only one story
+// folder's pictures into that folder (--story DIR).
 #include "ArtGenerator.h"
 #include "Canvas.h"
 #include "BuildConfig.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -12,12 +14,22 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-        "usage: quietholm-artgen [--source DIR] [--out DIR] [--fonts DIR] [--lang LANG]\n"
-        "  --source  project folder to read content/art/story-art.json and the server's start file from\n"
-        "  --out     folder to write content/GameImages/, the banners and docs/art/ into (default: --source)\n"
-        "  --fonts   folder holding the Liberation fonts\n"
-        "  --lang    draw only the language layer's pictures (content/lang/LANG/GameImages/): the atlases\n"
-        "            with the interface's labels and the story pictures whose texts are read, in LANG\n");
+        "usage: quietholm-artgen [--source DIR] [--out DIR] [--fonts DIR] [--lang LANG]
+"
+        "       quietholm-artgen --story DIR [--fonts DIR]
+"
+        "  --source  project folder to read content/art/story-art.json and the server's start file from
+"
+        "  --out     folder to write content/GameImages/, the banners and docs/art/ into (default: --source)
+"
+        "  --story   a story folder: draws only the pictures its art/story-art.json lists, into its GameImages/
+"
+        "  --fonts   folder holding the Liberation fonts
+"
+        "  --lang    draw only the language layer's pictures (content/lang/LANG/GameImages/): the atlases
+"
+        "            with the interface's labels and the story pictures whose texts are read, in LANG
+");
 }
 
 } // namespace
@@ -27,6 +39,7 @@ int main(int argc, char** argv)
     std::string source = qh::build::kSourceDir;
     std::string out;
     std::string lang;
+    std::string story;
     for (int i = 1; i < argc; ++i) {
         auto value = [&](const char* flag) -> const char* {
             if (std::strcmp(argv[i], flag) != 0 || i + 1 >= argc)
@@ -39,6 +52,8 @@ int main(int argc, char** argv)
             out = v;
         else if (const char* v = value("--lang"))
             lang = v;
+        else if (const char* v = value("--story"))
+            story = v;
         else if (const char* v = value("--fonts"))
             qh::art::setFontDirectory(v);
         else {
@@ -46,11 +61,28 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (!story.empty() && !std::filesystem::is_directory(story)) {
+        std::fprintf(stderr, "quietholm-artgen: %s is not a folder\n", story.c_str());
+        return 2;
+    }
     if (out.empty())
         out = source;
     if (std::string missing = qh::art::missingFontFile(); !missing.empty()) {
         std::fprintf(stderr, "quietholm-artgen: font not found: %s\n", missing.c_str());
         return 1;
+    }
+    if (!story.empty()) {
+        std::string error;
+        auto files = qh::art::generateStoryPictures(story, error);
+        if (files.empty()) {
+            std::fprintf(stderr, "quietholm-artgen: %s
+", error.c_str());
+            return 1;
+        }
+        bool ok = qh::art::writeOutputs(story, files);
+        std::printf("quietholm-artgen: %zu story pictures into %s/GameImages
+", files.size(), story.c_str());
+        return ok ? 0 : 1;
     }
     bool validLang = !lang.empty() && lang.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
     if (!lang.empty() && !validLang) {

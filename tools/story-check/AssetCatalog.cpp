@@ -44,10 +44,16 @@ AssetCatalog::AssetCatalog(fs::path contentDir, fs::path artManifest, ProblemRep
     m_artFile = relativeName(m_contentDir, m_artManifest);
 }
 
+void AssetCatalog::addDrawnImages(const fs::path& contentDir)
+{
+    m_gameDir = contentDir;
+    scanImages(contentDir);
+}
+
 void AssetCatalog::load()
 {
     loadArtManifest();
-    scanImages();
+    scanImages(m_contentDir);
     loadPhotoHeights();
     loadCrowdCommenters();
     checkCredits();
@@ -150,31 +156,52 @@ void AssetCatalog::loadArtManifest()
     }
 }
 
-void AssetCatalog::scanImages()
+void AssetCatalog::scanImages(const fs::path& contentDir)
 {
     for (const char* folder : kImageFolders) {
         std::error_code ec;
-        for (fs::directory_iterator it(m_contentDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(contentDir / folder, ec), end; !ec && it != end; it.increment(ec)) {
             if (it->is_regular_file(ec))
                 m_drawn.insert(it->path().filename().string());
         }
     }
 }
 
+fs::path AssetCatalog::dataFile(const std::string& name, const char* what)
+{
+    fs::path path = findContentFile(m_contentDir, name);
+    if (!path.empty() || m_gameDir.empty())
+        return path;
+    path = findContentFile(m_gameDir, name);
+    if (!path.empty())
+        m_report.add(Code::FromGameContent, "GameData/" + name, {}, "", std::string("the story folder has no ") + what + "; the game's own ("
+                + path.string() + ") is used, as the game plays the folder over its own content");
+    return path;
+}
+
+bool AssetCatalog::isGameFile(const fs::path& path) const
+{
+    return !m_gameDir.empty() && findContentFile(m_contentDir, path.filename().string()).empty();
+}
+
 void AssetCatalog::loadPhotoHeights()
 {
-    fs::path path = findContentFile(m_contentDir, "imginfo.json");
+    ProblemReport scratch;
+    fs::path path = dataFile("imginfo.json", "photo height table");
     if (path.empty()) {
         m_report.add(Code::MissingFile, m_imginfoFile, {}, "", "photo height table is missing; every photo would get height 450");
         return;
     }
-    m_imginfoFile = relativeName(m_contentDir, path);
-    std::unique_ptr<SourceText> source = loadJsonFile(path, m_imginfoFile, m_report);
+    const bool own = !isGameFile(path);
+    ProblemReport& out = own ? m_report : scratch;
+    if (own)
+        m_imginfoFile = relativeName(m_contentDir, path);
+    std::unique_ptr<SourceText> source = loadJsonFile(path, m_imginfoFile, out);
     if (!source)
         return;
     const json::Node& root = source->document().root();
     if (!root.isObject()) {
-        m_report.add(Code::WrongType, m_imginfoFile, start(), "", std::string("must be an object with the lists \"300\" and \"450\", not ") + kindName(root));
+        out.add(Code::WrongType, m_imginfoFile, start(), "", std::string("must be an object with the lists \"300\" and \"450\", not ") + kindName(root));
         return;
     }
     m_photoHeightsUsable = true;
@@ -188,14 +215,14 @@ void AssetCatalog::loadPhotoHeights()
             SourcePos pos = f.elementPos(key, *list->at(i));
             // The engine reads "450" second, so a name in both lists ends up 450 high.
             if (m_photoHeight.count(photo) && m_photoHeight[photo] != height)
-                m_report.add(Code::PhotoHeightMismatch, m_imginfoFile, pos, key, inQuotes(photo) + " is listed under both heights; 450 wins");
+                out.add(Code::PhotoHeightMismatch, m_imginfoFile, pos, key, inQuotes(photo) + " is listed under both heights; 450 wins");
             m_photoHeight[photo] = height;
             if (!imageKnown(photo))
-                m_report.add(Code::UnknownImage, m_imginfoFile, pos, key, "photo " + inQuotes(photo) + " is neither in the artwork manifest nor drawn"
+                out.add(Code::UnknownImage, m_imginfoFile, pos, key, "photo " + inQuotes(photo) + " is neither in the artwork manifest nor drawn"
                         + didYouMean(closestImage(photo)));
             const ArtEntry* a = art(photo);
             if (a && a->kind == "photo" && a->height != height)
-                m_report.add(Code::PhotoHeightMismatch, m_imginfoFile, pos, key, "photo " + inQuotes(photo) + " is " + std::to_string(a->width) + "x"
+                out.add(Code::PhotoHeightMismatch, m_imginfoFile, pos, key, "photo " + inQuotes(photo) + " is " + std::to_string(a->width) + "x"
                         + std::to_string(a->height) + " in the artwork manifest but listed as " + key + " high");
             markUsed(photo);
         }
@@ -205,18 +232,21 @@ void AssetCatalog::loadPhotoHeights()
 
 void AssetCatalog::loadCrowdCommenters()
 {
-    fs::path path = findContentFile(m_contentDir, "gayainfo.json");
-    std::string file = path.empty() ? "GameData/gayainfo.json" : relativeName(m_contentDir, path);
+    ProblemReport scratch;
+    fs::path path = dataFile("gayainfo.json", "crowd-commenter table");
+    const bool own = !path.empty() && !isGameFile(path);
+    ProblemReport& out = own || path.empty() ? m_report : scratch;
+    std::string file = !own ? "GameData/gayainfo.json" : relativeName(m_contentDir, path);
     if (path.empty()) {
-        m_report.add(Code::MissingFile, file, {}, "", "crowd-commenter table is missing; crowd comments would have no icons");
+        out.add(Code::MissingFile, file, {}, "", "crowd-commenter table is missing; crowd comments would have no icons");
         return;
     }
-    std::unique_ptr<SourceText> source = loadJsonFile(path, file, m_report);
+    std::unique_ptr<SourceText> source = loadJsonFile(path, file, out);
     if (!source)
         return;
     const json::Node& root = source->document().root();
     if (!root.isArray()) {
-        m_report.add(Code::WrongType, file, start(), "", std::string("must be a JSON array of [name, icon, note] entries, not ") + kindName(root));
+        out.add(Code::WrongType, file, start(), "", std::string("must be a JSON array of [name, icon, note] entries, not ") + kindName(root));
         return;
     }
     m_crowdUsable = true;
@@ -230,31 +260,35 @@ void AssetCatalog::loadCrowdCommenters()
         for (const json::Node& e : v.children())
             ok = ok && e.isString();
         if (!ok) {
-            m_report.add(Code::WrongType, file, pos, where, "an entry must be an array of at least three strings");
+            out.add(Code::WrongType, file, pos, where, "an entry must be an array of at least three strings");
             continue;
         }
         std::string icon(v.at(1)->stringValue());
         markUsed(icon);
         if (!imageKnown(icon))
-            m_report.add(Code::UnknownImage, file, pos, where, "icon " + inQuotes(icon) + " is neither in the artwork manifest nor drawn" + didYouMean(closestImage(icon)));
+            out.add(Code::UnknownImage, file, pos, where, "icon " + inQuotes(icon) + " is neither in the artwork manifest nor drawn" + didYouMean(closestImage(icon)));
     }
 }
 
 void AssetCatalog::checkCredits()
 {
-    fs::path path = findContentFile(m_contentDir, "credit.txt");
+    fs::path path = dataFile("credit.txt", "credits file");
     if (path.empty()) {
         m_report.add(Code::MissingFile, "GameData/credit.txt", {}, "", "the credits file is missing");
         return;
     }
+    // The game's own credits are checked with the game's content.
+    if (isGameFile(path))
+        return;
+    ProblemReport& out = m_report;
     std::string file = relativeName(m_contentDir, path);
     std::optional<std::string> text = readWholeFile(path);
     if (!text) {
-        m_report.add(Code::FileUnreadable, file, {}, "", "cannot be read");
+        out.add(Code::FileUnreadable, file, {}, "", "cannot be read");
         return;
     }
     if (!isValidUtf8(*text))
-        m_report.add(Code::InvalidUtf8, file, start(), "", "is not valid UTF-8");
+        out.add(Code::InvalidUtf8, file, start(), "", "is not valid UTF-8");
     size_t headings = 0;
     uint32_t lineNo = 0;
     size_t begin = 0;
@@ -269,12 +303,21 @@ void AssetCatalog::checkCredits()
         headings += isRole || isTeam;
         bool trimmedIsRole = std::find(std::begin(kCreditRoles), std::end(kCreditRoles), trimmed) != std::end(kCreditRoles);
         if (!isRole && trimmedIsRole)
-            m_report.add(Code::CreditsFormat, file, SourcePos{lineNo, 1}, "", "heading " + inQuotes(trimmed) + " has stray spaces and will not be drawn bold");
+            out.add(Code::CreditsFormat, file, SourcePos{lineNo, 1}, "", "heading " + inQuotes(trimmed) + " has stray spaces and will not be drawn bold");
         if (line.find('\r') != std::string::npos)
-            m_report.add(Code::CreditsFormat, file, SourcePos{lineNo, 1}, "", "carriage return in line; use plain line feeds");
+            out.add(Code::CreditsFormat, file, SourcePos{lineNo, 1}, "", "carriage return in line; use plain line feeds");
     }
     if (headings == 0)
-        m_report.add(Code::CreditsFormat, file, start(), "", "no heading titles; every line will be drawn in the plain font");
+        out.add(Code::CreditsFormat, file, start(), "", "no heading titles; every line will be drawn in the plain font");
+}
+
+void AssetCatalog::reportUndrawn()
+{
+    for (const auto& [name, entry] : m_art) {
+        if (m_used.count(name) && !m_drawn.count(name))
+            m_report.add(Code::PictureNotDrawn, m_artFile, entry.pos, name, "picture " + inQuotes(name) + " is used by the story but not drawn under GameImages"
+                    + (entry.dir.empty() ? "" : "/" + entry.dir) + ": run quietholm-artgen --story on the story folder");
+    }
 }
 
 void AssetCatalog::reportUnused()

@@ -26,6 +26,9 @@ class AssetCatalog {
 public:
     AssetCatalog(std::filesystem::path contentDir, std::filesystem::path artManifest, ProblemReport& report);
 
+    // The game's own content, under which the story folder is played: images drawn there also
+    // count as drawn, and a data file the folder lacks is taken from there (noted, not checked).
+    void addDrawnImages(const std::filesystem::path& contentDir);
     void load();
 
     // The image can be shown: it is in the manifest, drawn under GameImages, or an atlas. Also
@@ -41,18 +44,25 @@ public:
     // Records a use so that unused manifest entries can be reported at the end.
     void markUsed(const std::string& name) { m_used.insert(name); }
     void reportUnused();
+    // Manifest pictures the story uses that are drawn neither in the folder nor in the game's own
+    // content: the game would show nothing there.
+    void reportUndrawn();
 
     const std::string& imginfoFile() const { return m_imginfoFile; }
 
 private:
     void loadArtManifest();
-    void scanImages();
+    void scanImages(const std::filesystem::path& contentDir);
     void loadPhotoHeights();
     void loadCrowdCommenters();
     void checkCredits();
+    // The data file in the story folder, else the game's own (with a note), else empty.
+    std::filesystem::path dataFile(const std::string& name, const char* what);
+    bool isGameFile(const std::filesystem::path& path) const;
 
     std::filesystem::path m_contentDir;
     std::filesystem::path m_artManifest;
+    std::filesystem::path m_gameDir;
     std::string m_artFile;
     ProblemReport& m_report;
     std::map<std::string, ArtEntry> m_art;

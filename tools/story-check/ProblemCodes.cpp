@@ -32,7 +32,7 @@ constexpr CodeInfo kCodes[] = {
     {NoMessages, "no-messages", Warning, Local, "a character without messages"},
     {NoIdx, "no-idx", Warning, Local, "a message without \"idx\" can be reached only by a jump to its label"},
     {BadIdx, "bad-idx", Error, Local, "a negative \"idx\""},
-    {DuplicateIdx, "duplicate-idx", Error, Local, "two messages of a character share an \"idx\"; lookups find the first"},
+    {DuplicateIdx, "duplicate-idx", Error, Root, "two messages of a character share an \"idx\"; the story does not load until each has its own"},
     {FirstIdxNotZero, "first-idx-not-zero", Error, Local, "a character's first message must have idx 0"},
     {DuplicateLabel, "duplicate-label", Error, Local, "two messages of a character share a label; jumps land on the first"},
     {UnknownLabel, "unknown-label", Error, Local, "a jump names a label no message of the character has"},
@@ -56,7 +56,7 @@ constexpr CodeInfo kCodes[] = {
     {WrongChannel, "wrong-channel", Warning, Local, "a key that works only on wall posts (or only in chats) is on the other kind"},
     {BadLike, "bad-like", Warning, Local, "the like counter's span is negative"},
     {SharetextWithoutPhoto, "sharetext-without-photo", Warning, Local, "\"sharetext\" is offered from a photo, and the message has none"},
-    {EmptySelect, "empty-select", Warning, Local, "\"select\" without options: nothing can be chosen"},
+    {EmptySelect, "empty-select", Error, Local, "\"select\" without options: nothing can be chosen"},
     {TooManyOptions, "too-many-options", Warning, Local, "more than three options; only the first three are shown"},
     {OptionsLeadNowhere, "options-lead-nowhere", Warning, Local, "options on a stop or end message only add points"},
     {OptionsNeverChosen, "options-never-chosen", Warning, Local, "the chat takes no reply to a message with a wait, so its options are never offered"},
@@ -66,12 +66,13 @@ constexpr CodeInfo kCodes[] = {
     {BadAnswerMode, "bad-answer-mode", Warning, Local, "a \"dinputcon\" other than 0..4 is checked like 0"},
     {NoAcceptedAnswer, "no-accepted-answer", Error, Local, "no accepted answer can ever match"},
     {AnswersNeverChecked, "answers-never-checked", Warning, Local, "typed answers on a message with a wait, stop or end are never checked"},
-    {EmptyAnswer, "empty-answer", Warning, Local, "an empty accepted answer never matches"},
-    {UntypableAnswer, "untypable-answer", Error, Local, "an accepted answer has a character the text box refuses"},
+    {EmptyAnswer, "empty-answer", Error, Local, "an empty accepted answer never matches"},
+    {UntypableAnswer, "untypable-answer", Error, Local, "an accepted answer has a character the text box of its answer mode refuses or drops"},
     {AnswerTooLong, "answer-too-long", Error, Local, "an accepted answer is longer than the 40 characters the text box takes"},
     {AnswerSpaces, "answer-spaces", Warning, Local, "an accepted answer with surrounding spaces; typed text is trimmed"},
     {AnswerNotNumber, "answer-not-number", Warning, Local, "answer mode 1 opens a number keyboard for an answer that is not a number"},
     {DuplicateAnswer, "duplicate-answer", Warning, Local, "an accepted answer is listed twice"},
+    {AnswerNormalisesToNothing, "answer-normalises-to-nothing", Error, Local, "an accepted answer is only spaces: trimmed and normalised it is empty and never matches"},
     {HintGroupTooSmall, "hint-group-too-small", Error, Local, "a chat hint group needs at least two messages"},
     {BadHintMessage, "bad-hint-message", Error, Local, "a chat hint message that closes the chat or sits on the wall"},
     {HintAnswersDiffer, "hint-answers-differ", Error, Local, "a hint message does not repeat its riddle's answers or options"},
@@ -90,6 +91,7 @@ constexpr CodeInfo kCodes[] = {
     {ArtNoPalette, "art-no-palette", Warning, Local, "an artwork manifest entry without a palette"},
     {UnusedArt, "unused-art", Warning, Story, "an artwork manifest entry no content file uses"},
     {MissingManifest, "missing-manifest", Warning, Root, "no artwork manifest; only images already drawn count"},
+    {PictureNotDrawn, "picture-not-drawn", Error, Local, "a picture the story uses is in the artwork manifest but not drawn: the game shows nothing there"},
     {CreditsFormat, "credits-format", Warning, Local, "a credits line the credits roll will not draw as meant"},
     {NeverOpens, "never-opens", Error, Story, "a character that never opens, whatever the player does"},
     {GateNeverOpens, "gate-never-opens", Error, Story, "a label-flag gate whose flags are never set"},
@@ -100,6 +102,9 @@ constexpr CodeInfo kCodes[] = {
     {NoEnding, "no-ending", Error, Story, "flag 109 (end of tutorial) or 110 (story cleared) is never set"},
     {TutorialFlow, "tutorial-flow", Error, Story, "the tutorial does not follow the steps the screens expect"},
     {ChecksSkipped, "checks-skipped", Note, Story, "checks of the whole story wait until every file can be read"},
+    {GatedPostTime, "gated-post-time", Warning, Local, "a post held by another character's flag shows dated at its old due time, with all its crowd comments at once"},
+    {HiddenWithUnread, "hidden-with-unread", Warning, Local, "flag 120 takes the tutorial character off the lists while its chat may hold unread messages: the badge never clears"},
+    {FromGameContent, "from-game-content", Note, Root, "a data file the story folder lacks comes from the game's own content"},
 };
 
 constexpr bool inEnumOrder()
@@ -111,7 +116,7 @@ constexpr bool inEnumOrder()
     return true;
 }
 static_assert(inEnumOrder(), "kCodes must list the codes in the order of the enum");
-static_assert(std::size(kCodes) == static_cast<size_t>(ChecksSkipped) + 1, "every code needs an entry");
+static_assert(std::size(kCodes) == static_cast<size_t>(FromGameContent) + 1, "every code needs an entry");
 
 } // namespace
 

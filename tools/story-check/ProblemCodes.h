@@ -81,6 +81,7 @@ enum class Code : uint8_t {
     AnswerSpaces,
     AnswerNotNumber,
     DuplicateAnswer,
+    AnswerNormalisesToNothing,
     // hints and crowd comments
     HintGroupTooSmall,
     BadHintMessage,
@@ -101,6 +102,7 @@ enum class Code : uint8_t {
     ArtNoPalette,
     UnusedArt,
     MissingManifest,
+    PictureNotDrawn,
     CreditsFormat,
     // the story as a whole
     NeverOpens,
@@ -112,6 +114,10 @@ enum class Code : uint8_t {
     NoEnding,
     TutorialFlow,
     ChecksSkipped,
+    // checks added later, kept at the end
+    GatedPostTime,
+    HiddenWithUnread,
+    FromGameContent,
 };
 
 struct CodeInfo {

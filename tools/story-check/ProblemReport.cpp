@@ -22,22 +22,50 @@ std::string Problem::format() const
     return line;
 }
 
-void ProblemReport::add(Code code, std::string file, SourcePos pos, std::string where, std::string text)
+size_t ProblemReport::add(Code code, std::string file, SourcePos pos, std::string where, std::string text)
 {
     Problem problem{code, codeInfo(code).severity, std::move(file), pos, std::move(where), std::move(text)};
     // One fault met twice on the way (a shared hint message, a jump read by two rules) is one line.
     auto same = [&](const Problem& p) {
         return p.code == problem.code && p.pos == problem.pos && p.file == problem.file && p.where == problem.where && p.text == problem.text;
     };
-    if (std::none_of(m_problems.begin(), m_problems.end(), same))
-        m_problems.push_back(std::move(problem));
+    auto it = std::find_if(m_problems.begin(), m_problems.end(), same);
+    if (it != m_problems.end())
+        return static_cast<size_t>(it - m_problems.begin());
+    m_problems.push_back(std::move(problem));
+    return m_problems.size() - 1;
+}
+
+void ProblemReport::setCause(size_t problem, size_t cause)
+{
+    if (problem < m_problems.size() && cause < m_problems.size() && problem != cause && m_problems[cause].cause < 0)
+        m_problems[problem].cause = static_cast<int>(cause);
 }
 
 std::vector<Problem> ProblemReport::sorted() const
 {
-    std::vector<Problem> out = m_problems;
-    auto key = [](const Problem& p) { return std::tie(codeInfo(p.code).rank, p.file, p.pos); };
-    std::stable_sort(out.begin(), out.end(), [&](const Problem& a, const Problem& b) { return key(a) < key(b); });
+    std::vector<size_t> order(m_problems.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto key = [&](size_t i) {
+        const Problem& p = m_problems[i];
+        return std::tie(codeInfo(p.code).rank, p.file, p.pos);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::vector<Problem> out;
+    out.reserve(m_problems.size());
+    for (size_t i : order) {
+        if (m_problems[i].cause >= 0)
+            continue;
+        size_t root = out.size();
+        out.push_back(m_problems[i]);
+        for (size_t k : order) {
+            if (m_problems[k].cause == static_cast<int>(i)) {
+                out.push_back(m_problems[k]);
+                out.back().cause = static_cast<int>(root);
+            }
+        }
+    }
     return out;
 }
 

@@ -12,6 +12,8 @@ CheckResult checkStory(const CheckOptions& options)
     CheckResult result;
     std::filesystem::path manifest = options.artManifest.empty() ? options.contentDir / "art" / "story-art.json" : options.artManifest;
     AssetCatalog assets(options.contentDir, manifest, result.report);
+    if (!options.gameContentDir.empty())
+        assets.addDrawnImages(options.gameContentDir);
     assets.load();
     StoryLoader loader(options.contentDir, result.report);
     result.story = loader.load();
@@ -20,6 +22,7 @@ CheckResult checkStory(const CheckOptions& options)
     const Story& story = *result.story;
     StoryRules rules(story, assets, result.report);
     rules.check();
+    assets.reportUndrawn();
     // What the player can reach, and which artwork nothing uses, depend on every file: while one
     // cannot be read they would only repeat its problem as lost messages and unused images.
     if (!story.complete() || rules.namesUnlistedCharacter()) {

@@ -12,6 +12,9 @@ struct CheckOptions {
     std::filesystem::path contentDir;
     // Defaults to contentDir/art/story-art.json.
     std::filesystem::path artManifest;
+    // The game's own content, under which a story folder is played: images drawn there (the
+    // interface, the crowd icons) count as drawn. Empty for none.
+    std::filesystem::path gameContentDir = {};
 };
 
 struct CheckResult {

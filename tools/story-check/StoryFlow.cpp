@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <tuple>
 
 namespace qh::storycheck {
 
@@ -152,7 +153,7 @@ std::vector<int> StoryFlow::followers(const Character& c, const Message& m) cons
     return out;
 }
 
-Reachable StoryFlow::explore(Sharing sharing) const
+Reachable StoryFlow::explore(Sharing sharing, const Forced& forced) const
 {
     Reachable r;
     for (int f = 113; f <= 117; ++f)
@@ -166,6 +167,8 @@ Reachable StoryFlow::explore(Sharing sharing) const
     };
     if (const Character* tutorial = m_story.character("Tutorial"))
         open(*tutorial);
+    for (const Character* c : forced.opened)
+        open(*c);
 
     for (bool changed = true; changed;) {
         size_t before = r.flags.size() + r.opened.size() + r.armed.size() + r.delivered.size() + r.walked.size();
@@ -182,7 +185,7 @@ Reachable StoryFlow::explore(Sharing sharing) const
                 // getNextLmMessage: a failing event gate passes the arming on to the next id.
                 for (int k = start; const Message* m = c.byIdx(k); ++k) {
                     r.walked.insert(m);
-                    if (!m->hasEvent) {
+                    if (!m->hasEvent || forced.gates.count(m)) {
                         r.armed.insert(m);
                         break;
                     }
@@ -193,7 +196,7 @@ Reachable StoryFlow::explore(Sharing sharing) const
                 }
             }
             for (const Message& m : c.messages) {
-                if (r.armed.count(&m) && gateFlagsOpen(m, r.flags))
+                if (r.armed.count(&m) && (gateFlagsOpen(m, r.flags) || forced.gates.count(&m)))
                     r.delivered.insert(&m);
             }
         }
@@ -246,17 +249,83 @@ Reachable StoryFlow::explore(Sharing sharing) const
     return r;
 }
 
-void StoryFlow::check()
+void StoryFlow::report(const Reachable& all, const Reachable& noShare, ProblemReport& out, std::vector<Candidate>* candidates) const
 {
-    Reachable all = explore(Sharing::Allowed);
-    Reachable noShare = explore(Sharing::Never);
-    reportCharacters(all, noShare);
-    reportMessages(all);
-    reportEnding(noShare, all);
-    checkTutorial(noShare);
+    reportCharacters(all, out, candidates);
+    reportMessages(all, out, candidates);
+    reportEnding(noShare, all, out);
+    checkTutorial(noShare, out);
 }
 
-void StoryFlow::reportCharacters(const Reachable& all, const Reachable& noShare)
+namespace {
+
+using ProblemKey = std::tuple<Code, std::string, uint32_t, uint32_t, std::string>;
+
+ProblemKey keyOf(const Problem& p)
+{
+    return {p.code, p.file, p.pos.line, p.pos.column, p.where};
+}
+
+} // namespace
+
+void StoryFlow::check()
+{
+    ProblemReport base;
+    std::vector<Candidate> candidates;
+    report(explore(Sharing::Allowed), explore(Sharing::Never), base, &candidates);
+    const std::vector<Problem>& problems = base.problems();
+
+    // What each candidate explains: the problems that go away once it is taken as open.
+    std::vector<std::set<size_t>> explains(candidates.size());
+    if (candidates.size() > 1 || problems.size() > candidates.size()) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            ProblemReport fixed;
+            report(explore(Sharing::Allowed, candidates[i].forced), explore(Sharing::Never, candidates[i].forced), fixed, nullptr);
+            std::set<ProblemKey> left;
+            for (const Problem& p : fixed.problems())
+                left.insert(keyOf(p));
+            for (size_t k = 0; k < problems.size(); ++k) {
+                if (k != candidates[i].problem && !left.count(keyOf(problems[k])))
+                    explains[i].insert(k);
+            }
+        }
+    }
+    // A root is a candidate no other explains; of two that explain each other, the first written.
+    auto before = [&](size_t a, size_t b) {
+        return std::tie(problems[a].file, problems[a].pos) < std::tie(problems[b].file, problems[b].pos);
+    };
+    std::vector<size_t> roots;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        bool explained = false;
+        for (size_t j = 0; j < candidates.size() && !explained; ++j) {
+            if (j == i || !explains[j].count(candidates[i].problem))
+                continue;
+            bool mutual = explains[i].count(candidates[j].problem) > 0;
+            explained = !mutual || before(candidates[j].problem, candidates[i].problem);
+        }
+        if (!explained)
+            roots.push_back(i);
+    }
+    std::sort(roots.begin(), roots.end(), [&](size_t a, size_t b) { return before(candidates[a].problem, candidates[b].problem); });
+    std::vector<int> cause(problems.size(), -1);
+    for (size_t k = 0; k < problems.size(); ++k) {
+        for (size_t r : roots) {
+            if (explains[r].count(k)) {
+                cause[k] = static_cast<int>(candidates[r].problem);
+                break;
+            }
+        }
+    }
+    std::vector<size_t> index(problems.size());
+    for (size_t k = 0; k < problems.size(); ++k)
+        index[k] = m_report.add(problems[k].code, problems[k].file, problems[k].pos, problems[k].where, problems[k].text);
+    for (size_t k = 0; k < problems.size(); ++k) {
+        if (cause[k] >= 0)
+            m_report.setCause(index[k], index[static_cast<size_t>(cause[k])]);
+    }
+}
+
+void StoryFlow::reportCharacters(const Reachable& all, ProblemReport& out, std::vector<Candidate>* candidates) const
 {
     for (const Character& c : m_story.characters) {
         if (all.opened.count(c.profile.scenario))
@@ -270,12 +339,13 @@ void StoryFlow::reportCharacters(const Reachable& all, const Reachable& noShare)
                                           : "fg flag(s) " + missing + " are never set";
         if (c.profile.chf != 1 && c.profile.chf != 2)
             why = "chf is neither 1 nor 2";
-        m_report.add(Code::NeverOpens, c.file, c.profile.place.value("fg"), "profile", "the character never opens: " + why);
+        size_t at = out.add(Code::NeverOpens, c.file, c.profile.place.value("fg"), "profile", "the character never opens: " + why);
+        if (candidates)
+            candidates->push_back({at, Forced{{}, {&c}}});
     }
-    (void)noShare;
 }
 
-void StoryFlow::reportMessages(const Reachable& all)
+void StoryFlow::reportMessages(const Reachable& all, ProblemReport& out, std::vector<Candidate>* candidates) const
 {
     for (const Character& c : m_story.characters) {
         if (!all.opened.count(c.profile.scenario))
@@ -285,26 +355,30 @@ void StoryFlow::reportMessages(const Reachable& all)
             std::string where = messageWhere(m.idx, m.position);
             if (all.delivered.count(&m)) {
                 if (m.readlabel != 0 && validFlag(m.readlabel) && !all.flags.count(m.readlabel))
-                    m_report.add(Code::ReadlabelNeverSet, c.file, m.place.value("readlabel"), where,
+                    out.add(Code::ReadlabelNeverSet, c.file, m.place.value("readlabel"), where,
                         "readlabel " + std::to_string(m.readlabel) + " is never set: the answer stays \"Unread\"");
                 continue;
             }
             if (all.armed.count(&m)) {
-                m_report.add(Code::GateNeverOpens, c.file, m.place.value("lfg"), where,
+                size_t at = out.add(Code::GateNeverOpens, c.file, m.place.value("lfg"), where,
                     "label-flag gate can never open: flag(s) " + flagList(m, all.flags) + " are never set");
+                if (candidates)
+                    candidates->push_back({at, Forced{{&m}, {}}});
             } else if (all.walked.count(&m) && m.hasEvent && !gateCanHold(m.event, b)) {
                 long lo = 0, hi = 0;
                 counterRange(m.event, b, lo, hi);
-                m_report.add(Code::EventGateNeverHolds, c.file, m.place.value("event"), where, "event gate " + m.event.counterName + " " + (m.event.atLeast ? ">= " : "<= ")
+                size_t at = out.add(Code::EventGateNeverHolds, c.file, m.place.value("event"), where, "event gate " + m.event.counterName + " " + (m.event.atLeast ? ">= " : "<= ")
                         + std::to_string(m.event.value) + " can never hold: the counter stays within " + std::to_string(lo) + ".." + std::to_string(hi));
+                if (candidates)
+                    candidates->push_back({at, Forced{{&m}, {}}});
             } else {
-                m_report.add(Code::UnreachableMessage, c.file, m.place.at, where, "never delivered: no continuation, jump, choice, answer or hint leads here");
+                out.add(Code::UnreachableMessage, c.file, m.place.at, where, "never delivered: no continuation, jump, choice, answer or hint leads here");
             }
         }
     }
 }
 
-void StoryFlow::reportEnding(const Reachable& noShare, const Reachable& all)
+void StoryFlow::reportEnding(const Reachable& noShare, const Reachable& all, ProblemReport& out) const
 {
     for (auto [flag, role] : {std::pair<int, const char*>{109, "the end of the tutorial"}, {110, "the end of the story"}}) {
         if (noShare.flags.count(flag))
@@ -323,13 +397,13 @@ void StoryFlow::reportEnding(const Reachable& noShare, const Reachable& all)
             }
         }
         if (all.flags.count(flag))
-            m_report.add(Code::EndingNeedsShare, file, pos, where, "flag " + std::to_string(flag) + " (" + role + ") is reached only after sharing");
+            out.add(Code::EndingNeedsShare, file, pos, where, "flag " + std::to_string(flag) + " (" + role + ") is reached only after sharing");
         else
-            m_report.add(Code::NoEnding, file, pos, where, "flag " + std::to_string(flag) + " (" + role + ") is never set: no reachable message has labelno " + std::to_string(flag));
+            out.add(Code::NoEnding, file, pos, where, "flag " + std::to_string(flag) + " (" + role + ") is never set: no reachable message has labelno " + std::to_string(flag));
     }
 }
 
-void StoryFlow::checkTutorial(const Reachable& noShare)
+void StoryFlow::checkTutorial(const Reachable& noShare, ProblemReport& out) const
 {
     const Character* t = m_story.character("Tutorial");
     if (!t)
@@ -345,20 +419,20 @@ void StoryFlow::checkTutorial(const Reachable& noShare)
     for (const Step& s : steps) {
         const Message* m = t->byLabel(s.label);
         if (!m) {
-            m_report.add(Code::TutorialFlow, t->file, t->profile.place.at, "", std::string("tutorial flow: no message labelled \"") + s.label + "\" (" + s.role + ")"
+            out.add(Code::TutorialFlow, t->file, t->profile.place.at, "", std::string("tutorial flow: no message labelled \"") + s.label + "\" (" + s.role + ")"
                     + didYouMean(t->closestLabel(s.label)));
             return;
         }
         if (!noShare.delivered.count(m))
-            m_report.add(Code::TutorialFlow, t->file, m->place.at, messageWhere(m->idx, m->position), std::string("tutorial flow: \"") + s.label + "\" is never delivered");
+            out.add(Code::TutorialFlow, t->file, m->place.at, messageWhere(m->idx, m->position), std::string("tutorial flow: \"") + s.label + "\" is never delivered");
         chain.push_back(m);
     }
     const Message* tp1 = chain[0];
     if (tp1->wall || tp1->select.empty())
-        m_report.add(Code::TutorialFlow, t->file, tp1->place.at, messageWhere(tp1->idx, tp1->position), "tutorial flow: \"tutorial_progress1\" must be a private message that offers replies");
+        out.add(Code::TutorialFlow, t->file, tp1->place.at, messageWhere(tp1->idx, tp1->position), "tutorial flow: \"tutorial_progress1\" must be a private message that offers replies");
     const Message* t2 = chain[1];
     if (!t2->wall || t2->hasSelect || (t2->dinput.empty() && t2->dinputcon <= 2))
-        m_report.add(Code::TutorialFlow, t->file, t2->place.at, messageWhere(t2->idx, t2->position), "tutorial flow: \"Tutorial_2\" must be a wall post with a typed riddle");
+        out.add(Code::TutorialFlow, t->file, t2->place.at, messageWhere(t2->idx, t2->position), "tutorial flow: \"Tutorial_2\" must be a wall post with a typed riddle");
 
     const Message* ender = nullptr;
     for (const Message& m : t->messages) {
@@ -366,7 +440,7 @@ void StoryFlow::checkTutorial(const Reachable& noShare)
             ender = &m;
     }
     if (!ender) {
-        m_report.add(Code::TutorialFlow, t->file, t->profile.place.at, "", "tutorial flow: no message of \"Tutorial\" has labelno 109");
+        out.add(Code::TutorialFlow, t->file, t->profile.place.at, "", "tutorial flow: no message of \"Tutorial\" has labelno 109");
         return;
     }
     chain.push_back(ender);
@@ -394,7 +468,7 @@ void StoryFlow::checkTutorial(const Reachable& noShare)
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
         if (!leadsTo(chain[i], chain[i + 1])) {
             std::string to = i + 2 == chain.size() ? "the labelno 109 message" : "\"" + chain[i + 1]->label + "\"";
-            m_report.add(Code::TutorialFlow, t->file, chain[i]->place.at, messageWhere(chain[i]->idx, chain[i]->position),
+            out.add(Code::TutorialFlow, t->file, chain[i]->place.at, messageWhere(chain[i]->idx, chain[i]->position),
                 "tutorial flow: \"" + chain[i]->label + "\" does not lead to " + to);
         }
     }

@@ -18,6 +18,13 @@ struct CounterBounds {
 
 enum class Sharing { Allowed, Never };
 
+// Gates and characters taken as open whatever the flags say: what the story would reach if one
+// fault were fixed, to tell the problems that fault causes from those of their own.
+struct Forced {
+    std::set<const Message*> gates;
+    std::set<const Character*> opened;
+};
+
 // What the player can possibly reach: an over-approximation that grows flags, opened characters,
 // armed and delivered messages and counter ranges until nothing changes. A message outside it can
 // never be delivered, whatever the player does.
@@ -36,17 +43,24 @@ class StoryFlow {
 public:
     StoryFlow(const Story& story, ProblemReport& report);
 
+    // Reports what can never be reached, each cascade under its root cause (the gate or
+    // character that, opened, would bring the rest back), root first.
     void check();
-    Reachable explore(Sharing sharing) const;
+    Reachable explore(Sharing sharing, const Forced& forced = {}) const;
 
 private:
+    struct Candidate {
+        size_t problem; // index in the report of the whole-story problems
+        Forced forced;
+    };
+    void report(const Reachable& all, const Reachable& noShare, ProblemReport& out, std::vector<Candidate>* candidates) const;
     // Ids the engine may arm after delivering m (continuation, choices, answers, chat hints).
     std::vector<int> followers(const Character& c, const Message& m) const;
     bool opens(const Character& c, const std::set<int>& flags) const;
-    void reportCharacters(const Reachable& all, const Reachable& noShare);
-    void reportMessages(const Reachable& all);
-    void reportEnding(const Reachable& noShare, const Reachable& all);
-    void checkTutorial(const Reachable& noShare);
+    void reportCharacters(const Reachable& all, ProblemReport& out, std::vector<Candidate>* candidates) const;
+    void reportMessages(const Reachable& all, ProblemReport& out, std::vector<Candidate>* candidates) const;
+    void reportEnding(const Reachable& noShare, const Reachable& all, ProblemReport& out) const;
+    void checkTutorial(const Reachable& noShare, ProblemReport& out) const;
 
     const Story& m_story;
     ProblemReport& m_report;

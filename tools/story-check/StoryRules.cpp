@@ -100,9 +100,22 @@ void StoryRules::checkProfile(const Character& c)
         add(Code::NoMessages, c, at.at, "profile", "the character has no messages");
 }
 
-void StoryRules::checkIdentity(const Character& c)
+void checkDuplicateIds(const Character& c, ProblemReport& report)
 {
     std::map<int, const Message*> ids;
+    for (const Message& m : c.messages) {
+        if (!m.hasIdx || m.idx < 0)
+            continue;
+        if (auto [it, fresh] = ids.emplace(m.idx, &m); !fresh)
+            report.add(Code::DuplicateIdx, c.file, m.place.value("idx"), messageWhere(m.idx, m.position),
+                "idx " + std::to_string(m.idx) + " is also used on line " + std::to_string(it->second->place.at.line)
+                    + " (\"" + it->second->text.substr(0, 40) + "\"): the game would answer one with the other's replies; give each message its own idx");
+    }
+}
+
+void StoryRules::checkIdentity(const Character& c)
+{
+    checkDuplicateIds(c, m_report);
     std::map<std::string, const Message*> labels;
     auto line = [](const Message* m) { return std::to_string(m->place.at.line); };
     for (const Message& m : c.messages) {
@@ -111,9 +124,6 @@ void StoryRules::checkIdentity(const Character& c)
             add(Code::NoIdx, c, m.place.at, where, "no \"idx\": only a jump by label can reach this message");
         else if (m.idx < 0)
             add(Code::BadIdx, c, m.place.value("idx"), where, "idx must be 0 or more");
-        else if (auto [it, fresh] = ids.emplace(m.idx, &m); !fresh)
-            add(Code::DuplicateIdx, c, m.place.value("idx"), where, "idx " + std::to_string(m.idx) + " is also used on line "
-                    + line(it->second) + "; lookups by id find that message only");
         if (!m.label.empty()) {
             if (auto [it, fresh] = labels.emplace(m.label, &m); !fresh)
                 add(Code::DuplicateLabel, c, m.place.value("label"), where, "label " + inQuotes(m.label) + " is also used on line "
@@ -250,6 +260,8 @@ void StoryRules::checkMessage(const Character& c, const Message& m)
     checkTypedAnswers(c, m, where);
     checkChatHints(c, m, where);
     checkCrowdComments(c, m, where);
+    checkGatedTime(c, m, where);
+    checkHiddenUnread(c, m, where);
     checkPhoto(c, m, where);
     checkImage(c, at.value("d_icon"), where, "d_icon", m.dIcon);
     requireCharacter(c, at.value("d_label"), where, "d_label", m.dLabel);
@@ -390,15 +402,22 @@ void StoryRules::checkTypedAnswers(const Character& c, const Message& m, const s
             add(Code::EmptyAnswer, c, pos, where, "an empty accepted answer never matches");
             continue;
         }
-        anyUsable = true;
         std::string shown = inQuotes(answer);
+        if (isBlank(answer)) {
+            add(Code::AnswerNormalisesToNothing, c, pos, where, "accepted answer " + shown + " is only spaces: typed text is trimmed, so it never matches");
+            continue;
+        }
+        anyUsable = true;
+        std::string refusal = boxRefusal(m.dinputcon, answer);
         if (hasUntypableCharacter(answer))
             add(Code::UntypableAnswer, c, pos, where, "accepted answer " + shown + " has a character the text box refuses; nobody can type it");
+        else if (!refusal.empty())
+            add(Code::UntypableAnswer, c, pos, where, "accepted answer " + shown + " cannot be typed in answer mode " + std::to_string(m.dinputcon) + ": " + refusal);
         if (utf8Length(answer) > 40)
             add(Code::AnswerTooLong, c, pos, where, "accepted answer " + shown + " is longer than the 40 characters the text box takes");
         if (trimSpaces(answer) != answer)
             add(Code::AnswerSpaces, c, pos, where, "accepted answer " + shown + " has surrounding spaces; typed text is trimmed");
-        if (m.dinputcon == 1 && answer.find_first_not_of("0123456789.,-") != std::string::npos)
+        if (m.dinputcon == 1 && refusal.empty() && answer.find_first_not_of("0123456789.,-") != std::string::npos)
             add(Code::AnswerNotNumber, c, pos, where, "answer mode 1 opens a number keyboard, but " + shown + " is not a number");
         if (!seen.insert(lowerAscii(answer)).second)
             add(Code::DuplicateAnswer, c, pos, where, "accepted answer " + shown + " is listed twice");
@@ -450,6 +469,73 @@ void StoryRules::checkChatHints(const Character& c, const Message& m, const std:
         if (h->hint != m.hint)
             add(Code::HintChainEnds, c, hpos, hw, "hint message lacks \"hint\": " + inQuotes(m.hint) + ", so no further hint can be asked after it");
     }
+}
+
+void StoryRules::checkGatedTime(const Character& c, const Message& m, const std::string& where)
+{
+    if (!m.wall || (m.text.empty() && m.photo.empty()) || (m.lfgcon != 1 && m.lfgcon != 2))
+        return;
+    // A closed gate leaves the post armed with its old due time; it is delivered, and dated,
+    // with that time once another character sets the flag.
+    std::string others;
+    for (int flag : m.lfg) {
+        if (flag == 0)
+            continue;
+        bool own = false;
+        std::string setter;
+        for (const Character& other : m_story.characters) {
+            for (const Message& o : other.messages) {
+                if (o.labelno != flag)
+                    continue;
+                if (&other == &c)
+                    own = true;
+                else if (setter.empty())
+                    setter = other.id;
+            }
+        }
+        if (!own && !setter.empty())
+            others += (others.empty() ? "" : ", ") + std::to_string(flag) + " (set by " + inQuotes(setter) + ")";
+    }
+    if (!others.empty())
+        add(Code::GatedPostTime, c, m.place.value("lfg"), where, "this post waits for flag " + others
+                + ": once it opens, the post shows dated at its old due time, above the post that released it, with all its crowd comments at once;"
+                  " gate an invisible pause before it instead (no text, a wait, the gate) and let the post follow it");
+}
+
+void StoryRules::checkHiddenUnread(const Character& c, const Message& m, const std::string& where)
+{
+    constexpr int kHideTutorial = 120;
+    if (m.labelno != kHideTutorial || c.id != "Tutorial")
+        return;
+    // The chat messages that arrive by themselves up to this one: none asks the player to open
+    // the chat, so each may still be unread when the flag takes the character off the lists.
+    std::vector<const Message*> unread;
+    std::set<const Message*> seen{&m};
+    std::vector<const Message*> work{&m};
+    if (!m.wall && !m.isInvisible() && !(m.text.empty() && m.photo.empty()))
+        unread.push_back(&m);
+    while (!work.empty()) {
+        const Message* to = work.back();
+        work.pop_back();
+        for (const Message& p : c.messages) {
+            if (p.haltsChain() || seen.count(&p))
+                continue;
+            const Message* next = p.nextto.empty() ? c.byIdx(p.idx + 1) : c.byLabel(p.nextto);
+            if (next != to)
+                continue;
+            seen.insert(&p);
+            work.push_back(&p);
+            if (!p.wall && !(p.text.empty() && p.photo.empty()))
+                unread.push_back(&p);
+        }
+    }
+    if (unread.empty())
+        return;
+    std::string list;
+    for (const Message* u : unread)
+        list += (list.empty() ? "" : ", ") + messageWhere(u->idx, u->position);
+    add(Code::HiddenWithUnread, c, m.place.value("labelno"), where, "flag 120 takes \"Tutorial\" off the lists while its chat message(s) " + list
+            + " may still be unread: no row is left to open them and the Chats badge never clears; let the player answer in the chat before the flag is set");
 }
 
 void StoryRules::checkCrowdComments(const Character& c, const Message& m, const std::string& where)

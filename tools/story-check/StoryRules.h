@@ -29,6 +29,8 @@ private:
     void checkTypedAnswers(const Character& c, const Message& m, const std::string& where);
     void checkChatHints(const Character& c, const Message& m, const std::string& where);
     void checkCrowdComments(const Character& c, const Message& m, const std::string& where);
+    void checkGatedTime(const Character& c, const Message& m, const std::string& where);
+    void checkHiddenUnread(const Character& c, const Message& m, const std::string& where);
     void checkImage(const Character& c, SourcePos pos, const std::string& where, const std::string& key, const std::string& name);
     void checkPhoto(const Character& c, const Message& m, const std::string& where);
     void checkText(const Character& c, SourcePos pos, const std::string& where, const std::string& key, const std::string& text);
@@ -45,5 +47,8 @@ private:
 };
 
 bool validFlag(int flag);
+// Two messages of the character with one idx: an error the story does not load past, since a
+// lookup by id finds the first and answers the second with its replies.
+void checkDuplicateIds(const Character& c, ProblemReport& report);
 
 } // namespace qh::storycheck

@@ -1,5 +1,6 @@
 #include "TextRules.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qh::storycheck {
@@ -77,6 +78,39 @@ bool hasUntypableCharacter(const std::string& text)
             return true;
     }
     return false;
+}
+
+std::string boxRefusal(int dinputcon, const std::string& text)
+{
+    std::vector<uint32_t> cps;
+    if (!decode(text, cps))
+        return "";
+    if (std::find(cps.begin(), cps.end(), uint32_t{'\n'}) != cps.end())
+        return "no answer box takes a line break";
+    if (dinputcon != 1 && dinputcon != 3)
+        return "";
+    int points = 0;
+    for (uint32_t cp : cps) {
+        bool digit = (cp >= '0' && cp <= '9') || (cp >= 0xFF10 && cp <= 0xFF19);
+        if (cp == '.' || cp == 0xFF0E) {
+            if (++points > 1)
+                return "the number box keeps only one point";
+        } else if (!digit) {
+            return "the number box of this answer mode keeps only digits and one point";
+        }
+    }
+    return "";
+}
+
+bool isBlank(const std::string& text)
+{
+    std::vector<uint32_t> cps;
+    if (!decode(text, cps))
+        return false;
+    return std::all_of(cps.begin(), cps.end(), [](uint32_t cp) {
+        return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A)
+            || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+    });
 }
 
 std::vector<std::string> unknownPlaceholders(const std::string& text)

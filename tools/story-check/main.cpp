@@ -3,9 +3,12 @@
 
 #include "LanguageView.h"
 #include "ProblemCodes.h"
+#include "ProblemFixes.h"
 #include "StoryChecker.h"
 #include "StoryFlow.h"
 #include "StoryLoader.h"
+
+#include "BuildConfig.h"
 
 #include "platform/bridge/RecordingBridge.h"
 
@@ -21,14 +24,18 @@ using namespace qh::storycheck;
 void usage(FILE* out)
 {
     std::fprintf(out,
-        "usage: quietholm-story-check [options] CONTENT_DIR\n"
+        "usage: quietholm-story-check [options] [--content] CONTENT_DIR\n"
         "       quietholm-story-check --explain CODE | --codes\n"
         "\n"
         "Checks a story folder and prints one line per problem:\n"
         "  FILE:LINE:COLUMN: error|warning|note: WHERE: what is wrong [code]\n"
-        "Root causes come first; a file that cannot be read is reported once.\n"
+        "Root causes come first; a file that cannot be read is reported once; what follows\n"
+        "from one fault (messages it cuts off, gates it keeps shut) is indented under it.\n"
         "\n"
-        "  CONTENT_DIR    the folder holding GameData/ (and GameImages/, art/)\n"
+        "  CONTENT_DIR    the story folder holding GameData/ (and GameImages/, art/); what it\n"
+        "                 lacks (the interface images, the crowd icons) the game's own content gives\n"
+        "  --content DIR  the same as CONTENT_DIR\n"
+        "  --game DIR     the game's own content (default: the one this checker was built with)\n"
         "  --art FILE     the artwork manifest (default CONTENT_DIR/art/story-art.json)\n"
         "  --lang LANG    check the story as played with its language layer CONTENT_DIR/lang/LANG/\n"
         "  --strict       warnings count as problems too\n"
@@ -56,9 +63,10 @@ void printJson(const std::vector<Problem>& problems)
     std::printf("[");
     for (size_t i = 0; i < problems.size(); ++i) {
         const Problem& p = problems[i];
-        std::printf("%s\n  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", \"code\": \"%s\", \"where\": %s, \"message\": %s}",
+        std::string cause = p.cause >= 0 ? ", \"cause\": " + std::to_string(p.cause) : "";
+        std::printf("%s\n  {\"file\": %s, \"line\": %u, \"column\": %u, \"severity\": \"%s\", \"code\": \"%s\", \"where\": %s, \"message\": %s%s}",
             i ? "," : "", jsonString(p.file).c_str(), p.pos.line, p.pos.column, severityName(p.severity),
-            std::string(codeInfo(p.code).name).c_str(), jsonString(p.where).c_str(), jsonString(p.text).c_str());
+            std::string(codeInfo(p.code).name).c_str(), jsonString(p.where).c_str(), jsonString(p.text).c_str(), cause.c_str());
     }
     std::printf("%s]\n", problems.empty() ? "" : "\n");
 }
@@ -95,8 +103,16 @@ int explain(const std::string& name)
         std::fprintf(stderr, "quietholm-story-check: no problem code \"%s\" (see --codes)\n", name.c_str());
         return 2;
     }
-    std::printf("%s (%s): %s.\nSee docs/STORY-CHECK.md#%s for an example and the fix.\n", std::string(info->name).c_str(),
-        severityName(info->severity), std::string(info->summary).c_str(), std::string(info->name).c_str());
+    const CodeFix& fix = codeFix(info->code);
+    auto indented = [](std::string_view text) {
+        std::string out = "    ";
+        for (char c : text)
+            out += c == '\n' ? std::string("\n    ") : std::string(1, c);
+        return out;
+    };
+    std::printf("%s (%s): %s.\n\nHow to fix it: %s\n\nBefore:\n%s\nAfter:\n%s\n\nMore, with the line the checker prints: docs/STORY-CHECK.md#%s\n",
+        std::string(info->name).c_str(), severityName(info->severity), std::string(info->summary).c_str(), std::string(fix.fix).c_str(),
+        indented(fix.before).c_str(), indented(fix.after).c_str(), std::string(info->name).c_str());
     return 0;
 }
 
@@ -105,6 +121,7 @@ int explain(const std::string& name)
 int main(int argc, char** argv)
 {
     CheckOptions options;
+    options.gameContentDir = std::string(qh::build::kSourceDir) + "/content";
     bool strict = false, quiet = false, reach = false, context = false, json = false;
     std::string lang;
     for (int i = 1; i < argc; ++i) {
@@ -119,6 +136,10 @@ int main(int argc, char** argv)
             context = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--content" && i + 1 < argc && options.contentDir.empty()) {
+            options.contentDir = argv[++i];
+        } else if (arg == "--game" && i + 1 < argc) {
+            options.gameContentDir = argv[++i];
         } else if (arg == "--art" && i + 1 < argc) {
             options.artManifest = argv[++i];
         } else if (arg == "--lang" && i + 1 < argc) {
@@ -173,7 +194,8 @@ int main(int argc, char** argv)
     } else {
         std::map<std::string, std::unique_ptr<SourceText>> files;
         for (const Problem& p : problems) {
-            std::printf("%s\n", p.format().c_str());
+            // A consequence is indented under the root cause it follows from.
+            std::printf("%s%s\n", p.cause >= 0 ? "    " : "", p.format().c_str());
             if (context)
                 printContext(p, sourceDir, files);
         }

@@ -3,6 +3,7 @@
 #include "CornerClock.h"
 #include "GameClock.h"
 #include "ScriptRunner.h"
+#include "StoryPreflight.h"
 #include "StoryReload.h"
 
 #include "BuildConfig.h"
@@ -76,6 +77,38 @@ long residentKilobytes()
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// A story folder that cannot be played as written stops here with the checker's lines, rather
+// than as an empty screen (no scenario list) or a story mixed with the game's own characters (a
+// listed file missing, which the layers below would supply). What the folder leaves to the
+// game's own content is logged.
+bool storyFolderPlayable(const std::string& content)
+{
+    std::vector<storycheck::LoadProblem> problems = storycheck::storyLoadProblems(content, storycheck::LoadFor::Game);
+    for (const storycheck::LoadProblem& p : problems)
+        std::fprintf(stderr, "quietholm: %s/%s\n", content.c_str(), p.problem.format().c_str());
+    if (!problems.empty()) {
+        std::fprintf(stderr, "quietholm: the story in %s cannot be played as written; quietholm-story-check %s tells more\n",
+            content.c_str(), content.c_str());
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::equivalent(content, defaultContentDir(), ec))
+        return true;
+    std::string borrowed;
+    const std::pair<const char*, const char*> parts[] = { { "GameImages/parts1.png", "the interface images" },
+        { "GameImages/cutouts.json", "the cut-out table" }, { "host", "host/ (the desktop phone side)" },
+        { "GameData/gayainfo.json", "the crowd commenters" }, { "GameData/credit.txt", "the credits" },
+        { "GameData/imginfo.json", "the photo heights" } };
+    for (const auto& [path, what] : parts) {
+        if (!std::filesystem::exists(content + "/" + path, ec))
+            borrowed += std::string(borrowed.empty() ? "" : ", ") + what;
+    }
+    if (!borrowed.empty())
+        logLine("quietholm: the story folder %s lacks %s; they come from the game's own content (%s)", content.c_str(), borrowed.c_str(),
+            defaultContentDir().c_str());
+    return true;
+}
+
 } // namespace
 
 Game::Game(GameOptions options)
@@ -142,6 +175,8 @@ bool Game::setUp()
     }
     // A story folder is played over the game's own content, which gives what the folder lacks.
     files.setResourceLayers(contentLayerRoots(content, defaultContentDir(), m_options.lang));
+    if (!storyFolderPlayable(content))
+        return false;
     if (m_options.watch)
         m_reload = std::make_unique<StoryReload>(content);
 
@@ -200,7 +235,7 @@ bool Game::setUp()
     host.videos = m_options.noVideo ? HostOptions::Videos::None : HostOptions::Videos::Available;
     host.network = m_options.offline ? HostOptions::Network::Offline : HostOptions::Network::Online;
     host.contentServerUrl = m_options.serverUrl;
-    host.contentDirectory = withSlash(content);
+    host.contentDirectory = withSlash(std::filesystem::is_directory(content + "/host") ? content : defaultContentDir());
     DesktopHost::install(host);
 
     SocialAccountManager::setTextureEvictor([](const std::string& path) { TextureCache::instance().removeTextureForKey(path); });

@@ -31,15 +31,100 @@ std::string firstWords(std::string_view text)
     return line;
 }
 
-// What a stuck state still has armed, for the report.
-std::string heldText(const ArmedEntries& armed)
+// A message as the report names it: its reference and the start of its text.
+std::string messageName(const LmAvatar& avatar, int32_t idx)
+{
+    std::string name = avatar.scenario + ":" + std::to_string(idx);
+    const LmMessage* message = avatar.getMessage(idx);
+    if (message && !std::string_view(message->message).empty())
+        name += " \"" + firstWords(std::string_view(message->message)) + "\"";
+    return name;
+}
+
+// What a stuck state still has armed, each message named, with the flags that hold a gate shut;
+// with nothing armed, the messages the story stopped at (the last arrival of each channel that
+// did not end its line).
+std::string heldText(const ArmedEntries& armed, const LmSenario& engine)
 {
     std::string text;
     for (const auto& entry : armed.entries()) {
+        const LmAvatar* avatar = engine.getAvatar(entry.aid);
         text += text.empty() ? "" : ", ";
-        text += entry.aid + ":" + std::to_string(entry.idx) + (entry.canArrive ? "" : " (held by its flag gate)");
+        text += avatar ? messageName(*avatar, entry.idx) : entry.aid + ":" + std::to_string(entry.idx);
+        const LmMessage* message = avatar ? avatar->getMessage(entry.idx) : nullptr;
+        if (!message) {
+            text += " (no such message)";
+        } else if (!entry.canArrive) {
+            std::string unset;
+            for (int32_t flag : message->lfg()) {
+                if (flag != 0 && !LabelFlags::isSet(flag))
+                    unset += (unset.empty() ? "" : " ") + std::to_string(flag);
+            }
+            text += " (held by its flag gate: flag " + unset + " not set)";
+        }
     }
-    return text;
+    if (!text.empty())
+        return text;
+    for (const auto& avatar : engine.avatarList()) {
+        for (int32_t last : { avatar->lastmsgid, avatar->lastwallid }) {
+            const LmMessage* message = last >= 0 ? avatar->getMessage(last) : nullptr;
+            if (message && !message->end)
+                text += (text.empty() ? "" : ", ") + messageName(*avatar, last);
+        }
+    }
+    return text.empty() ? "" : "stopped at " + text;
+}
+
+// Words as a reader counts them: runs of letters between spaces, and each ideograph or kana
+// (written without spaces) one word.
+uint32_t wordCount(std::string_view text)
+{
+    uint32_t words = 0;
+    bool inWord = false;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 1;
+        uint32_t cp = lead;
+        if (length == 3 && i + 2 < text.size())
+            cp = ((lead & 0x0F) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) | (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+        i += length;
+        const bool space = cp == ' ' || cp == '\n' || cp == '\t' || cp == 0x3000;
+        const bool ideograph = (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF);
+        if (ideograph) {
+            ++words;
+            inWord = false;
+        } else if (space) {
+            inWord = false;
+        } else if (!inWord) {
+            ++words;
+            inWord = true;
+        }
+    }
+    return words;
+}
+
+void addWords(BranchExplorer::Words& words, const std::string& aid, const LmMessage* message)
+{
+    if (!message)
+        return;
+    uint32_t n = wordCount(std::string_view(message->message));
+    words.byCharacter[aid] += n;
+    words.total += n;
+}
+
+// The words of what has arrived: every chat entry and every wall post.
+BranchExplorer::Words arrivedWords(const LmSenario& engine)
+{
+    BranchExplorer::Words words;
+    for (const auto& avatar : engine.avatarList()) {
+        for (const auto& entry : avatar->newsfeed)
+            addWords(words, avatar->scenario, avatar->getMessage(entry->idx));
+    }
+    for (const auto& entry : _newsfeeds_) {
+        if (const LmAvatar* avatar = engine.getAvatar(entry->aid))
+            addWords(words, avatar->scenario, avatar->getMessage(entry->idx));
+    }
+    return words;
 }
 
 } // namespace
@@ -131,6 +216,10 @@ void BranchExplorer::markDeliveries(const std::vector<int32_t>& before, uint32_t
 void BranchExplorer::begin()
 {
     m_start = m_clock.now();
+    for (const auto& avatar : m_engine.avatarList()) {
+        for (const auto& message : avatar->messages)
+            addWords(m_storyWords, avatar->scenario, message.get());
+    }
     _savedataProfile_->setString("player_name", m_options.playerName);
     for (const auto& id : m_options.friends)
         m_engine.addFriend(id);
@@ -201,6 +290,9 @@ void BranchExplorer::visit(uint32_t id)
     const int32_t now = snapshot.now();
     m_states[id].visited = true;
     ++m_visited;
+    const uint32_t parent = m_states[id].parent;
+    if (m_states[id].ending && (parent == kNone || !m_states[parent].ending))
+        m_endingWords.emplace(id, arrivedWords(m_engine));
     for (size_t i = 0; i < m_options.endings.size(); ++i) {
         if (m_firstEndings[i] == kNone && LabelFlags::isSet(m_options.endings[i]))
             m_firstEndings[i] = id;
@@ -278,7 +370,7 @@ void BranchExplorer::visit(uint32_t id)
     }
     m_states[id].edgeCount = static_cast<uint32_t>(m_edges.size()) - m_states[id].firstEdge;
     if (m_states[id].edgeCount == 0 && !m_states[id].cut)
-        m_terminals.push_back({ id, heldText(armed) });
+        m_terminals.push_back({ id, heldText(armed, m_engine) });
     m_source = nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -91,6 +92,12 @@ public:
         std::string held;
     };
 
+    // Words in the messages the player reads, by character id and in all.
+    struct Words {
+        std::map<std::string, uint32_t> byCharacter;
+        uint32_t total = 0;
+    };
+
     struct LongestWait {
         int32_t seconds = 0;
         uint32_t state = kNone;
@@ -114,6 +121,10 @@ public:
     const std::vector<uint32_t>& firstEndings() const { return m_firstEndings; }
     const Options& options() const { return m_options; }
     int32_t start() const { return m_start; }
+    // Every message of the story, and what had arrived on the quickest way into each state where
+    // an ending flag was first set (by the state's id): one per branch that reaches an ending.
+    const Words& storyWords() const { return m_storyWords; }
+    const std::map<uint32_t, Words>& endingWords() const { return m_endingWords; }
     // The script lines from the start to state, quickest path.
     std::vector<std::string> pathTo(uint32_t state) const;
 
@@ -157,6 +168,8 @@ private:
     size_t m_visited = 0;
     bool m_limitReached = false;
     LongestWait m_longestWait;
+    Words m_storyWords;
+    std::map<uint32_t, Words> m_endingWords;
     std::vector<Terminal> m_terminals;
     std::vector<uint32_t> m_firstEndings;
 };

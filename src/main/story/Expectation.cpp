@@ -1,6 +1,7 @@
 #include "Expectation.h"
 
 #include "ArmedEntries.h"
+#include "LoadProblems.h"
 #include "ScriptLine.h"
 #include "StoryTranscript.h"
 #include "engine/LmSenario.h"
@@ -124,7 +125,7 @@ std::string Expectation::found(const LmSenario& engine, const StoryTranscript& s
     case Kind::Friend: {
         LmAvatar* avatar = engine.getAvatar(m_id);
         holds = avatar && avatar->isFriend;
-        return !avatar ? "there is no character \"" + m_id + "\"" : m_id + (holds ? " is a friend" : " is not a friend");
+        return !avatar ? noCharacter(m_id) : m_id + (holds ? " is a friend" : " is not a friend");
     }
     case Kind::Text: {
         const StoryTranscript::Arrival* arrival = seen.newest(m_id);

@@ -33,9 +33,11 @@ std::string wrongAnswer(const LmMessage& message)
 {
     if (message.dinputcon() == kDateMode)
         return "0000";
-    std::string text = "xyzzy";
+    // The number keyboard of mode 1 takes digits only.
+    const std::string base = message.dinputcon() == 1 ? "0" : "xyzzy";
+    std::string text = base;
     for (int n = 1; message.checkSuccess(text); ++n)
-        text = "xyzzy" + std::to_string(n);
+        text = base + std::to_string(n);
     return text;
 }
 
@@ -45,7 +47,9 @@ std::vector<std::string> answersFor(const ScreenRules::Offer& offer, const std::
     const LmMessage& message = *offer.message;
     std::vector<std::string> answers;
     auto add = [&](std::string text) {
-        if (ScreenRules::typedProblem(offer, text).empty())
+        // An answer the box of the mode would change (the number keyboard drops a comma) cannot
+        // be typed as written.
+        if (ScreenRules::typedProblem(offer, text).empty() && ScreenRules::boxKeeps(message.dinputcon(), text) == text)
             answers.push_back(std::move(text));
     };
     if (message.dinputcon() == kDateMode) {

@@ -2,6 +2,7 @@
 
 #include "EngineLog.h"
 #include "ExploreReport.h"
+#include "LoadProblems.h"
 #include "PlayerBridge.h"
 #include "ProgressBar.h"
 #include "ScriptLine.h"
@@ -181,6 +182,9 @@ int ExploreCommand::run(const std::vector<std::string>& args)
     StoryEnvironment environment(options->contentDir, "", options->lang);
     if (!environment.ready(error))
         return fail(error);
+    // The files that cannot be read come first: what follows is explored without them.
+    if (!reportLoadProblems(options->contentDir, "quietholm-story explore", options->output == Output::Json ? stderr : stdout))
+        return 2;
     const std::string zone = options->timezone.empty() ? std::string(TimeZone::kDefault) : options->timezone;
     if (!TimeZone::use(zone, error))
         return fail(error);

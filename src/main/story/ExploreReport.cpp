@@ -55,7 +55,40 @@ std::vector<std::string> joinedRuns(const std::vector<std::string>& steps)
     return out;
 }
 
+std::string wordsText(const BranchExplorer::Words& words)
+{
+    std::string byCharacter;
+    for (const auto& [aid, n] : words.byCharacter)
+        byCharacter += (byCharacter.empty() ? "" : ", ") + aid + " " + grouped(n);
+    return grouped(words.total) + " words (" + byCharacter + ")";
+}
+
+void wordsJson(JsonText& json, const BranchExplorer::Words& words)
+{
+    json.raw("{").key("total").number(static_cast<long long>(words.total)).raw(",").key("byCharacter").raw("{");
+    bool first = true;
+    for (const auto& [aid, n] : words.byCharacter) {
+        json.raw(first ? "" : ",").key(aid).number(static_cast<long long>(n));
+        first = false;
+    }
+    json.raw("}}");
+}
+
 } // namespace
+
+std::pair<uint32_t, uint32_t> ExploreReport::quickestAndSlowest() const
+{
+    const auto& states = m_explorer.states();
+    uint32_t quickest = BranchExplorer::kNone, slowest = BranchExplorer::kNone;
+    for (const auto& [state, words] : m_explorer.endingWords()) {
+        auto key = [&](uint32_t s) { return std::tie(states[s].elapsed, states[s].steps); };
+        if (quickest == BranchExplorer::kNone || key(state) < key(quickest))
+            quickest = state;
+        if (slowest == BranchExplorer::kNone || key(state) > key(slowest))
+            slowest = state;
+    }
+    return { quickest, slowest };
+}
 
 ExploreReport::ExploreReport(const BranchExplorer& explorer, double seconds, std::vector<std::string> header)
     : m_explorer(explorer)
@@ -237,13 +270,23 @@ std::string ExploreReport::text(bool withScript) const
             const DeadEnd& dead = m_deadEnds[i];
             out += "  " + std::to_string(i + 1) + ". " + (dead.cause.empty() ? std::string("no ending can be reached at all") : "after \"" + dead.cause + "\" at " + clock(dead.causeAt))
                 + " (" + counted(static_cast<long long>(dead.states), "stuck state") + "); "
-                + (dead.held.empty() ? "nothing is armed" : "still armed: " + dead.held) + ". The quickest way there, as a script:\n";
+                + (dead.held.empty() ? "nothing is armed" : dead.held.starts_with("stopped at ") ? "nothing is armed; " + dead.held : "still armed: " + dead.held) + ". The quickest way there, as a script:\n";
             std::string script = scriptTo(dead.example, "status\n");
             for (size_t at = 0, end; (end = script.find('\n', at)) != std::string::npos; at = end + 1)
                 out += "       " + script.substr(at, end - at) + "\n";
         }
         if (m_deadEnds.size() > kShownDeadEnds)
             out += "  ... and " + counted(static_cast<long long>(m_deadEnds.size() - kShownDeadEnds), "more kind") + " (all of them with --json).\n";
+    }
+
+    out += "\nWords and story time (the words of the messages the player reads):\n  the whole story: " + wordsText(m_explorer.storyWords()) + "\n";
+    if (auto [quickest, slowest] = quickestAndSlowest(); quickest != BranchExplorer::kNone) {
+        const auto& ending = m_explorer.endingWords();
+        for (auto [name, state] : { std::pair<const char*, uint32_t>{ "quickest", quickest }, { "slowest", slowest } })
+            out += std::string("  the ") + name + " way to an ending: " + clock(states[state].elapsed) + " of story time, " + counted(states[state].steps, "step") + ", "
+                + wordsText(ending.at(state)) + "\n";
+        out += "  (" + grouped(static_cast<long long>(ending.size())) + (ending.size() == 1 ? " branch reaches" : " branches reach")
+            + " an ending; each is timed as played without idling)\n";
     }
 
     const auto& wait = m_explorer.longestWait();
@@ -288,7 +331,18 @@ std::string ExploreReport::json() const
         }
         json.raw("}");
     }
-    json.raw("],").key("deadStates").number(static_cast<long long>(m_deadStates));
+    json.raw("],").key("words").raw("{").key("story");
+    wordsJson(json, m_explorer.storyWords());
+    if (auto [quickest, slowest] = quickestAndSlowest(); quickest != BranchExplorer::kNone) {
+        for (auto [name, state] : { std::pair<const char*, uint32_t>{ "quickest", quickest }, { "slowest", slowest } }) {
+            json.raw(",").key(name).raw("{").key("seconds").number(static_cast<long long>(m_explorer.states()[state].elapsed));
+            json.raw(",").key("steps").number(static_cast<long long>(m_explorer.states()[state].steps)).raw(",").key("words");
+            wordsJson(json, m_explorer.endingWords().at(state));
+            json.raw("}");
+        }
+    }
+    json.raw("}");
+    json.raw(",").key("deadStates").number(static_cast<long long>(m_deadStates));
     json.raw(",").key("deadEnds").raw("[");
     for (size_t i = 0; i < m_deadEnds.size(); ++i) {
         const DeadEnd& dead = m_deadEnds[i];

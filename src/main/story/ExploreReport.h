@@ -41,6 +41,8 @@ public:
 
 private:
     void analyse();
+    // The branches into an ending played quickest and slowest (their first ending states).
+    std::pair<uint32_t, uint32_t> quickestAndSlowest() const;
     std::string scriptTo(uint32_t state, const std::string& ending) const;
     std::string messageName(uint32_t message) const;
 

@@ -1,5 +1,6 @@
 #include "PlayerActions.h"
 
+#include "LoadProblems.h"
 #include "ScreenRules.h"
 #include "TextWrap.h"
 #include "ScriptLine.h"
@@ -70,7 +71,7 @@ LmNewsFeed* PlayerActions::findPost(const LmSenario& engine, std::string_view re
         if ((*it)->aid == aid && (*it)->idx == *idx)
             return it->get();
     }
-    reason = !engine.getAvatar(aid) ? "there is no character \"" + std::string(aid) + "\""
+    reason = !engine.getAvatar(aid) ? noCharacter(std::string(aid))
                                     : "message " + std::string(reference) + " is not on the wall (not delivered, or not a wall post)";
     return nullptr;
 }
@@ -113,7 +114,7 @@ PlayerActions::Result PlayerActions::addFriend(LmSenario& engine, std::string_vi
     const std::string action = "friend " + std::string(aid);
     LmAvatar* avatar = engine.getAvatar(aid);
     if (!avatar) {
-        refuse(action, "there is no character \"" + std::string(aid) + "\"");
+        refuse(action, noCharacter(std::string(aid)));
         return Result::Refused;
     }
     if (avatar->isFriend) {
@@ -137,8 +138,10 @@ PlayerActions::Result PlayerActions::answer(LmSenario& engine, const Target& tar
     if (!problem.empty() && !refuse(action, problem))
         return Result::Refused;
 
-    // The screens send the text trimmed, as the platform trims it.
-    std::string sent = DeviceAccess::trim(text);
+    // The box of the answer mode filters what is typed (the e-mail keyboard drops spaces), and
+    // the screens send the text trimmed, as the platform trims it.
+    const std::string kept = offer.message ? ScreenRules::boxKeeps(offer.message->dinputcon(), text) : std::string(text);
+    std::string sent = DeviceAccess::trim(kept);
     LmNewsFeed* entry = wall ? target.post : (offer.entry ? offer.entry.get() : nullptr);
     if (!wall && !entry)
         if (LmAvatar* avatar = engine.getAvatar(target.aid))
@@ -158,7 +161,8 @@ PlayerActions::Result PlayerActions::answer(LmSenario& engine, const Target& tar
         engine.inputPesonalComment(target.aid, sent);
     }
     std::string outcome = answerOutcome(entry, message, wasAnswered, inputsBefore);
-    m_transcript.you(std::string(wall ? "answer on " : "answer to ") + who + ": " + quoted(sent) + " -> " + outcome);
+    const std::string typed = kept == text ? "" : " (typed " + quoted(text) + "; the answer box keeps " + quoted(kept) + ")";
+    m_transcript.you(std::string(wall ? "answer on " : "answer to ") + who + ": " + quoted(sent) + typed + " -> " + outcome);
     return outcome == "ignored" ? Result::Ignored : Result::Done;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ScriptLanguage.h"
 #include "ScriptLine.h"
+#include "TimeZone.h"
 
 namespace qh::story {
 
@@ -18,7 +19,8 @@ usage: quietholm-story --content DIR [options]                 a prompt on a ter
 Options:
   --content DIR      the game folder, holding GameData/ (scenariolist, the .scro files)
   --lang LANG        play the story in a language: its layer DIR/lang/LANG/ laid over the folder
-  --data DIR         the save folder, kept between runs (default: a fresh one, removed at the end)
+  --data DIR         the save folder, kept between runs: the story is saved there at the end, as
+                     the game saves when it quits (default: a fresh one, removed at the end)
   --script FILE      the script to play; "-" reads standard input
   -i, --interactive  go on at a prompt after the script (or without one)
   --now EPOCH        the clock at the start, in seconds since 1970 (default: the system clock;
@@ -76,6 +78,12 @@ std::optional<PlayerOptions> PlayerOptions::parse(const std::vector<std::string>
                 : argument == "--lang"                    ? options.lang
                                                           : options.timezone;
             target = *given;
+            // A zone the player cannot read would play the story's dates in another one.
+            std::string zoneError;
+            if (argument == "--timezone" && !TimeZone::use(*given, zoneError)) {
+                error = "--timezone: " + zoneError;
+                return std::nullopt;
+            }
         } else if (argument == "--now" || argument == "--width") {
             const std::string* given = value();
             if (!given)

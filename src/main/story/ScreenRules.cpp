@@ -1,5 +1,6 @@
 #include "ScreenRules.h"
 
+#include "LoadProblems.h"
 #include "TextWrap.h"
 
 #include "engine/LmSenario.h"
@@ -78,7 +79,7 @@ ScreenRules::Offer ScreenRules::chat(const LmSenario& engine, std::string_view a
     Offer offer;
     offer.avatar = engine.getAvatar(aid);
     if (!offer.avatar) {
-        offer.closed = "there is no character \"" + std::string(aid) + "\"";
+        offer.closed = noCharacter(std::string(aid));
         return offer;
     }
     const LmAvatar& avatar = *offer.avatar;
@@ -109,6 +110,50 @@ ScreenRules::Offer ScreenRules::chat(const LmSenario& engine, std::string_view a
     offer.hint = !message.hint().empty();
     choosePanel(offer, avatar.getAvatarType() == 3);
     return offer;
+}
+
+std::string ScreenRules::boxKeeps(int32_t dinputcon, std::string_view typed)
+{
+    // The e-mail keyboard of mode 2 keeps spaces (its answers may be two words), so it filters
+    // as a single line does.
+    enum class Box { SingleLine, Decimal };
+    const Box box = dinputcon == 1 || dinputcon == kDateMode ? Box::Decimal : Box::SingleLine;
+    std::string out;
+    bool hasPoint = false;
+    for (size_t i = 0; i < typed.size();) {
+        unsigned char lead = static_cast<unsigned char>(typed[i]);
+        size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 1;
+        std::string_view point = typed.substr(i, length);
+        i += length;
+        char c = point.size() == 1 ? point[0] : 0;
+        if (c == '\r' || (c != 0 && c != '\t' && c != '\n' && static_cast<unsigned char>(c) < 0x20))
+            continue;
+        if (c == '\t')
+            c = ' ', point = " ";
+        if (c == '\n' && box != Box::Decimal)
+            continue;
+        if (box == Box::Decimal) {
+            // Full-width digits and point from an input method arrive as ASCII.
+            if (point.size() == 3 && static_cast<unsigned char>(point[0]) == 0xEF && static_cast<unsigned char>(point[1]) == 0xBC) {
+                unsigned char last = static_cast<unsigned char>(point[2]);
+                if (last >= 0x90 && last <= 0x99)
+                    c = static_cast<char>('0' + (last - 0x90));
+                else if (last == 0x8E)
+                    c = '.';
+            }
+            if (c == '.') {
+                if (hasPoint)
+                    continue;
+                hasPoint = true;
+            } else if (c < '0' || c > '9') {
+                continue;
+            }
+            out += c;
+            continue;
+        }
+        out.append(point);
+    }
+    return out;
 }
 
 std::string ScreenRules::typedProblem(const Offer& offer, std::string_view text)

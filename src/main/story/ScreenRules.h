@@ -44,6 +44,10 @@ public:
     static Offer chat(const LmSenario& engine, std::string_view aid);
 
     // Why the screen would not send this typed text; "" when it would.
+    // What the answer box of an answer mode keeps of a typed text, as the game's text box filters
+    // it: the number keyboard (modes 1 and 3) keeps digits (full-width ones as ASCII) and one
+    // point, the others (the e-mail keyboard of mode 2 too) drop line breaks.
+    static std::string boxKeeps(int32_t dinputcon, std::string_view typed);
     static std::string typedProblem(const Offer& offer, std::string_view text);
     static std::string optionProblem(const Offer& offer, int option);
     static std::string hintProblem(const Offer& offer);

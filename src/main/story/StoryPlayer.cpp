@@ -372,6 +372,9 @@ void StoryPlayer::interact(LineEditor& editor)
 
 int StoryPlayer::finish()
 {
+    // As the game's quit: a save folder kept between runs holds the story as the run left it.
+    if (!m_options.dataDir.empty())
+        m_engine->save();
     std::fflush(stdout);
     if (size_t hidden = EngineLog::takeHiddenCount())
         std::fprintf(stderr, "quietholm-story: %zu engine log line%s hidden (see them with -v or --log FILE)\n", hidden, hidden == 1 ? "" : "s");

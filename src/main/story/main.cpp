@@ -9,6 +9,12 @@
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
 #include "StringsCommand.h"
+#include "LoadProblems.h"
+#include "NewStory.h"
+#include "PlayerOptions.h"
+#include "StoryEnvironment.h"
+#include "StoryPlayer.h"
+#include "TryCommand.h"
 
 #include <cstdio>
 #include <fstream>
@@ -50,6 +56,8 @@ int play(const std::vector<std::string>& args)
     qh::story::StoryEnvironment environment(options->contentDir, options->dataDir, options->lang);
     if (!environment.ready(error))
         return usage(error);
+    if (!qh::story::reportLoadProblems(options->contentDir, "quietholm-story", stderr))
+        return 2;
 
     qh::story::StoryPlayer player(*options);
     if (options->mode != PlayerOptions::Mode::Interactive) {
@@ -78,5 +86,9 @@ int main(int argc, char** argv)
         return qh::story::runWatch({ args.begin() + 1, args.end() });
     if (!args.empty() && args.front() == "strings")
         return qh::story::StringsCommand::run({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "try")
+        return qh::story::runTry({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "new")
+        return qh::story::runNewStory({ args.begin() + 1, args.end() });
     return play(args);
 }

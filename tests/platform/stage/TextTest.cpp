@@ -175,6 +175,8 @@ TEST_F(EditBoxTest, EmojiAndUndrawableCharactersAreRefusedWithANotice)
     EXPECT_EQ(box->notice(), EditBox::kEmojiNotice);
     director().textInput("b");
     EXPECT_EQ(box->notice(), "") << "typing on puts the notice away";
+}
+
 // Input-method composition as the window backend hands it on (SDL's text editing events): the
 // composing text is drawn in the box after the typed text, the caret follows the input method's
 // cursor, and the rectangle the candidate window is placed at follows the composition.

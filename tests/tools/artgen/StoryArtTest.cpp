@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,4 +159,40 @@ TEST(StoryArt, BannersComeFromTheServerListAtWallWidth)
         EXPECT_EQ(canvas->width(), 596) << b.file;
         EXPECT_LE(canvas->height(), 172) << b.file;
     }
+}
+
+// --story draws one story folder's pictures into that folder and nothing else: no atlases, no
+// banners, no contact sheets, nothing outside the folder.
+TEST(StoryArt, StoryModeDrawsOnlyThatStorysPicturesIntoItsFolder)
+{
+    TempDir story;
+    story.write("art/story-art.json", R"([
+      {"file": "ada_icon.png", "kind": "icon", "dir": "icon", "width": 180, "height": 180, "palette": ["#264653"], "subject": "Ada"},
+      {"file": "gate.png", "kind": "photo", "dir": "scenario", "width": 450, "height": 300, "palette": ["#1d70b8"],
+       "subject": "a gate", "clue": "a sign: 'NORTH'"}
+    ])");
+    std::string command = std::string("'") + QH_ARTGEN_EXE + "' --story '" + story.path.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(story.path)) {
+        if (entry.is_regular_file())
+            written.push_back(fs::relative(entry.path(), story.path).string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"GameImages/icon/ada_icon.png", "GameImages/scenario/gate.png", "art/story-art.json"}));
+    // The PNG header's size: 450 x 300, as the manifest asks.
+    std::ifstream png(story.path / "GameImages/scenario/gate.png", std::ios::binary);
+    std::vector<unsigned char> head(24);
+    png.read(reinterpret_cast<char*>(head.data()), 24);
+    auto word = [&](size_t at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    EXPECT_EQ(word(16), 450);
+    EXPECT_EQ(word(20), 300);
+
+    // A folder without a manifest is refused with the reason.
+    TempDir empty;
+    std::string error;
+    EXPECT_TRUE(generateStoryPictures(empty.path.string(), error).empty());
+    EXPECT_NE(error.find("no artwork manifest"), std::string::npos) << error;
+    command = std::string("'") + QH_ARTGEN_EXE + "' --story '" + empty.path.string() + "' >/dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
 }
