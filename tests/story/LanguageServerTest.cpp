@@ -346,7 +346,11 @@ TEST_F(LanguageServerTest, LeadsFromALabelOrFlagToWhereItIsWritten)
     ASSERT_NE(hover.result(), nullptr) << *hover.text;
     std::string value = stringOf(hover.result()->find("contents"), "value");
     EXPECT_NE(value.find("set by:\n- bea idx 8 labelno (GameData/bea.scro:" + std::to_string(lineOf(m_bea, "\"labelno\": 11") + 1) + ")"), std::string::npos) << value;
-    EXPECT_NE(value.find("read by:\n- june idx 21 lfg (GameData/june.scro:" + std::to_string(lineAndColumn(june, gate).first + 1) + ")"), std::string::npos) << value;
+    // The gated message's idx, as the sample story numbers it.
+    size_t idxKey = june.rfind("\"idx\": ", gate);
+    ASSERT_NE(idxKey, std::string::npos);
+    std::string gatedIdx = std::to_string(std::stoi(june.substr(idxKey + 7)));
+    EXPECT_NE(value.find("read by:\n- june idx " + gatedIdx + " lfg (GameData/june.scro:" + std::to_string(lineAndColumn(june, gate).first + 1) + ")"), std::string::npos) << value;
 }
 
 TEST_F(LanguageServerTest, AnswersEveryRequestAndEndsAsAsked)

@@ -14,22 +14,14 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-        "usage: quietholm-artgen [--source DIR] [--out DIR] [--fonts DIR] [--lang LANG]
-"
-        "       quietholm-artgen --story DIR [--fonts DIR]
-"
-        "  --source  project folder to read content/art/story-art.json and the server's start file from
-"
-        "  --out     folder to write content/GameImages/, the banners and docs/art/ into (default: --source)
-"
-        "  --story   a story folder: draws only the pictures its art/story-art.json lists, into its GameImages/
-"
-        "  --fonts   folder holding the Liberation fonts
-"
-        "  --lang    draw only the language layer's pictures (content/lang/LANG/GameImages/): the atlases
-"
-        "            with the interface's labels and the story pictures whose texts are read, in LANG
-");
+        "usage: quietholm-artgen [--source DIR] [--out DIR] [--fonts DIR] [--lang LANG]\n"
+        "       quietholm-artgen --story DIR [--fonts DIR]\n"
+        "  --source  project folder to read content/art/story-art.json and the server's start file from\n"
+        "  --out     folder to write content/GameImages/, the banners and docs/art/ into (default: --source)\n"
+        "  --story   a story folder: draws only the pictures its art/story-art.json lists, into its GameImages/\n"
+        "  --fonts   folder holding the Liberation fonts\n"
+        "  --lang    draw only the language layer's pictures (content/lang/LANG/GameImages/): the atlases\n"
+        "            with the interface's labels and the story pictures whose texts are read, in LANG\n");
 }
 
 } // namespace
@@ -75,13 +67,11 @@ int main(int argc, char** argv)
         std::string error;
         auto files = qh::art::generateStoryPictures(story, error);
         if (files.empty()) {
-            std::fprintf(stderr, "quietholm-artgen: %s
-", error.c_str());
+            std::fprintf(stderr, "quietholm-artgen: %s\n", error.c_str());
             return 1;
         }
         bool ok = qh::art::writeOutputs(story, files);
-        std::printf("quietholm-artgen: %zu story pictures into %s/GameImages
-", files.size(), story.c_str());
+        std::printf("quietholm-artgen: %zu story pictures into %s/GameImages\n", files.size(), story.c_str());
         return ok ? 0 : 1;
     }
     bool validLang = !lang.empty() && lang.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
