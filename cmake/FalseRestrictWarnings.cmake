@@ -24,7 +24,7 @@ set(QH_FALSE_RESTRICT_FILES
   "tests/scenes|InPlayBannerTest.cpp"
   "tests/scenes|WallSceneTest.cpp"
   "tools/save-inspector|ReadableJson.cpp"
-  "tools/story-check|ProblemReport.cpp"
+  "src/storycheck|ProblemReport.cpp"
   "tools/story-check|main.cpp"
   "tools/story-graph|StoryGraph.cpp")
 
