@@ -1,6 +1,6 @@
 #include "scenes/SceneArt.h"
 
-#include "artgen/Cutouts.h"
+#include "art/Cutouts.h"
 #include "platform/core/Log.h"
 #include "platform/stage/Label.h"
 #include "platform/stage/Scene.h"

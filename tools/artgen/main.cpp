@@ -1,7 +1,7 @@
 // quietholm-artgen: draws all of the game's artwork into the content folders, or only one story
 // folder's pictures into that folder (--story DIR).
-#include "ArtGenerator.h"
-#include "Canvas.h"
+#include "art/ArtGenerator.h"
+#include "art/Canvas.h"
 #include "BuildConfig.h"
 
 #include <cstdio>

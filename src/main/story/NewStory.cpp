@@ -1,7 +1,7 @@
 #include "NewStory.h"
 
-#include "artgen/ArtGenerator.h"
-#include "artgen/Canvas.h"
+#include "art/ArtGenerator.h"
+#include "art/Canvas.h"
 
 #include <cstdio>
 #include <filesystem>

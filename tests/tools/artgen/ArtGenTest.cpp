@@ -1,7 +1,7 @@
-#include "artgen/AtlasPainter.h"
-#include "artgen/Canvas.h"
-#include "artgen/Cutouts.h"
-#include "artgen/StandaloneImages.h"
+#include "art/AtlasPainter.h"
+#include "art/Canvas.h"
+#include "art/Cutouts.h"
+#include "art/StandaloneImages.h"
 
 #include <gtest/gtest.h>
 

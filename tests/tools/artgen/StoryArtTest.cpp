@@ -1,7 +1,7 @@
-#include "artgen/ArtGenerator.h"
-#include "artgen/Banners.h"
-#include "artgen/Canvas.h"
-#include "artgen/StoryArt.h"
+#include "art/ArtGenerator.h"
+#include "art/Banners.h"
+#include "art/Canvas.h"
+#include "art/StoryArt.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
