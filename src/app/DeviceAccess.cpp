@@ -2,8 +2,6 @@
 
 #include "app/BridgeCall.h"
 #include "app/SocialAccountManager.h"
-#include "engine/LmAvatar.h"
-#include "engine/LmSenario.h"
 #include "platform/core/Random.h"
 
 #include "BuildConfig.h"
@@ -25,7 +23,6 @@ constexpr const char* kIntResult = "()I";
 
 // Main thread only, like every outbound operation.
 std::string s_downloadDirectory;
-DeviceAccess::CharacterIndexSource s_characterIndexSource;
 
 bool call(const char* name, const char* signature, std::vector<BridgeValue> args = {})
 {
@@ -159,27 +156,11 @@ void DeviceAccess::sendEvent(std::string_view page, std::string_view category, s
         { text(page), text(category), text(action), text(label), int32_t(value) });
 }
 
-void DeviceAccess::setCharacterIndexSource(CharacterIndexSource source)
-{
-    s_characterIndexSource = std::move(source);
-}
-
-std::vector<int> DeviceAccess::engineCharacterIndices()
-{
-    std::vector<int> indices;
-    for (const Dictionary::Entry& entry : LmSenario::getInstance()->avatars()) {
-        if (const LmAvatar* avatar = objectCast<LmAvatar>(entry.value.get()))
-            indices.push_back(avatar->cidx);
-    }
-    return indices;
-}
-
-void DeviceAccess::resetNotifications()
+void DeviceAccess::resetNotifications(const std::vector<int>& characterIndices)
 {
     call("resetNotifications", kNoArgs);
     // Runs even when the call above is missing: each character's notification is cancelled on its own.
-    std::vector<int> indices = s_characterIndexSource ? s_characterIndexSource() : engineCharacterIndices();
-    for (int index : indices)
+    for (int index : characterIndices)
         call("resetNotification", kOneInt, { int32_t(index) });
 }
 

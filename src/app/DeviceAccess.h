@@ -17,9 +17,6 @@ public:
     static constexpr const char* kBridgeClass = "zavo/vynapp/lumora";
     static constexpr const char* kTalkVideoPlacement = "TalkVideo";
 
-    // Every character's "cidx" in key order; replaces the scenario engine's list (tests, tools).
-    using CharacterIndexSource = std::function<std::vector<int>()>;
-
     // The app's store page (build setting QH_STORE_PAGE_URL); shares and "Rate this app" use it.
     static std::string_view storePageUrl();
 
@@ -41,17 +38,14 @@ public:
     static std::string trim(std::string_view text);
     static void sendShowPage(std::string_view page);
     static void sendEvent(std::string_view page, std::string_view category, std::string_view action, std::string_view label, int value);
-    // Cancels every scheduled notification, then each character's by its cidx (engine key order).
-    static void resetNotifications();
+    // Cancels every scheduled notification, then each character's by its cidx (characterIndices:
+    // the story's characters, in the engine's key order).
+    static void resetNotifications(const std::vector<int>& characterIndices);
     // Schedules "<sender> has sent you a new Message!" (or "You've got a message") after delay seconds.
     // A wall post says so: "<sender> has a new post on the wall!" (or "There is a new post on the
     // wall"), so a banner never calls a post a message.
     static void notification(std::string_view scenario, std::string_view sender, int delay, int index, bool wallPost = false);
     static std::string notificationText(std::string_view sender, bool wallPost = false);
-    // Where resetNotifications finds the characters; an empty source means the scenario engine.
-    static void setCharacterIndexSource(CharacterIndexSource source);
-    // The "cidx" of every character the scenario engine holds, in its key order (builds the engine).
-    static std::vector<int> engineCharacterIndices();
     // Cached after the first non-empty answer; nullopt when the method is missing.
     static std::optional<std::string> downloadWritablePath();
     static void mkdirs(std::string_view path);

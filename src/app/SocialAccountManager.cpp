@@ -1,7 +1,6 @@
 #include "app/SocialAccountManager.h"
 
 #include "app/DeviceAccess.h"
-#include "engine/StoryState.h"
 #include "platform/core/Log.h"
 #include "platform/storage/CredentialStore.h"
 #include "platform/storage/FileUtils.h"
@@ -13,7 +12,6 @@ namespace qh {
 
 namespace {
 
-constexpr const char* kNicknameKey = "player_name";
 constexpr const char* kAnonymous = "Anonymous";
 constexpr const char* kNoFaceImage = "noface.png";
 constexpr int kTypeTwitter = 1;
@@ -21,11 +19,17 @@ constexpr int kTypeFacebook = 2;
 
 SocialAccountManager::TextureEvictor s_textureEvictor;
 
+// A function-local static: the engine installs its source while statics are built.
+SocialAccountManager::NicknameSource& nicknameSource()
+{
+    static SocialAccountManager::NicknameSource source;
+    return source;
+}
+
 std::string nickname()
 {
-    if (!_savedataProfile_)
-        return {};
-    return _savedataProfile_->stringForKey(kNicknameKey);
+    auto& source = nicknameSource();
+    return source ? source() : std::string();
 }
 
 void storeCredential(const char* key, const std::string& value)
@@ -104,6 +108,11 @@ void SocialAccountManager::setTwitterCredentials(const std::string& token, const
 void SocialAccountManager::setTextureEvictor(TextureEvictor evictor)
 {
     s_textureEvictor = std::move(evictor);
+}
+
+void SocialAccountManager::setNicknameSource(NicknameSource source)
+{
+    nicknameSource() = std::move(source);
 }
 
 void SocialAccountManager::logout()

@@ -21,6 +21,9 @@ public:
 
     // Drops one image, by full path, from the texture cache (installed by the stage or the game).
     using TextureEvictor = std::function<void(const std::string& path)>;
+    // The player's nickname, which the story keeps; this floor knows no story, so the engine
+    // installs where it is read.
+    using NicknameSource = std::function<std::string()>;
 
     static int enableAccountType();
     // The player's shown name; the nickname ("player_name" of the profile save) by default.
@@ -37,6 +40,8 @@ public:
     static void logout();
     // Without an evictor logout leaves the texture cache alone.
     static void setTextureEvictor(TextureEvictor evictor);
+    // Without a source the nickname is empty.
+    static void setNicknameSource(NicknameSource source);
 };
 
 } // namespace qh

@@ -69,6 +69,16 @@ LmSenario::~LmSenario()
     m_store.checkpoint();
 }
 
+std::vector<int> LmSenario::characterIndices() const
+{
+    std::vector<int> indices;
+    for (const Dictionary::Entry& entry : *m_avatars) {
+        if (const LmAvatar* avatar = objectCast<LmAvatar>(entry.value.get()))
+            indices.push_back(avatar->cidx);
+    }
+    return indices;
+}
+
 void LmSenario::loadScenarioList(std::vector<std::string>& ids) const
 {
     FileUtils& files = FileUtils::instance();

@@ -60,6 +60,8 @@ public:
     // Characters in registration (dictionary) order.
     const std::vector<RefPtr<LmAvatar>>& avatarList() const { return m_avatarList; }
     const Dictionary& avatars() const { return *m_avatars; }
+    // Every character's "cidx", in the key order of avatars() (the notification slots to cancel).
+    std::vector<int> characterIndices() const;
     NewsFeedList& messageList() { return m_messageList; }
 
     // --- progression

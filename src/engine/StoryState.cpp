@@ -3,6 +3,7 @@
 #include "engine/LmAvatar.h"
 #include "engine/LmNewsFeed.h"
 #include "engine/LmNotification.h"
+#include "app/SocialAccountManager.h"
 
 namespace qh {
 
@@ -27,6 +28,18 @@ bool _isProfileUpdate_ = false;
 int _wallpage_ = 0;
 float _wallScrollOffset_ = 0;
 bool _isWallMax_ = false;
+
+namespace {
+
+// The social account layer shows the player's nickname, which only the story's profile holds.
+[[maybe_unused]] const bool s_nicknameInstalled = [] {
+    SocialAccountManager::setNicknameSource([]() -> std::string {
+        return _savedataProfile_ ? _savedataProfile_->stringForKey("player_name") : std::string();
+    });
+    return true;
+}();
+
+} // namespace
 
 void resetStoryState()
 {

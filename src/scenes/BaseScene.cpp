@@ -1,6 +1,5 @@
 #include "scenes/BaseScene.h"
 
-#include "app/AppDelegate.h"
 #include "app/AppGlobals.h"
 #include "app/DeviceAccess.h"
 #include "engine/LmAvatar.h"
@@ -200,7 +199,9 @@ void BaseScene::endShare()
 
 void BaseScene::notificationLaunch(const std::string& aid, bool)
 {
-    AppDelegate::receiveLocalNotification(aid);
+    // A story screen is on display, so the tapped character's update can be asked for at once.
+    if (!aid.empty())
+        LmSenario::getInstance()->updateRequestAvater(aid);
 }
 
 void BaseScene::onGossipNext(LmAvatar*, LmMessage*, int)

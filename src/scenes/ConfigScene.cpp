@@ -354,7 +354,7 @@ void ConfigScene::resetProgress()
     showProgress(uiText("Loading"), ProgressLayer::Spinner);
     scheduleOnce("reset", [this](float) {
         LmSenario::getInstance()->reset();
-        DeviceAccess::resetNotifications();
+        DeviceAccess::resetNotifications(LmSenario::getInstance()->characterIndices());
         scheduleOnce("leave", [](float) { Director::instance().replaceScene(CoutionScene::scene()); }, kResetLeave);
     }, kResetStep);
 }

@@ -82,7 +82,6 @@ protected:
     {
         MethodTable::instance().unregisterAll();
         DeviceAccess::resetCacheForTesting();
-        DeviceAccess::setCharacterIndexSource({});
         FileUtils::instance().setWritablePath(m_dir.path() + "/");
         SettingsStore::instance().setFilePath(m_dir.file("settings.json"));
         CredentialStore::instance().setDirectory(m_dir.path() + "/");
@@ -91,7 +90,6 @@ protected:
     {
         LmSenario::deleteInstance(); // resetNotifications builds it
         MethodTable::instance().unregisterAll();
-        DeviceAccess::setCharacterIndexSource({});
     }
     // Registers every bridge method answering "nothing" (void) or the given defaults.
     void registerAll(BridgeValue stringAnswer = std::string("answer"), BridgeValue intAnswer = int32_t(1))

@@ -107,7 +107,7 @@ TEST_F(DeviceAccessTest, MissingMethodsGiveTheDefaultsAndCallNothing)
     DeviceAccess::onTwitterButton(1);
     DeviceAccess::tweet2("a", "");
     DeviceAccess::notification("a", "b", 1, 1);
-    DeviceAccess::resetNotifications();
+    DeviceAccess::resetNotifications({});
     EXPECT_TRUE(m_bridge.calls().empty());
 }
 
@@ -146,18 +146,17 @@ TEST_F(DeviceAccessTest, DownloadDirectoryIsCachedOnceNotEmpty)
 
 TEST_F(DeviceAccessTest, ResetNotificationsCancelsEachCharacterEvenWithoutTheGlobalCancel)
 {
-    DeviceAccess::setCharacterIndexSource([] { return std::vector<int> { 4, 0, 2 }; });
     registerAll();
-    DeviceAccess::resetNotifications();
+    DeviceAccess::resetNotifications({ 4, 0, 2 });
     EXPECT_EQ(callTexts(m_bridge), (Strings { "resetNotifications()", "resetNotification(4)", "resetNotification(0)", "resetNotification(2)" }));
 
     MethodTable::instance().unregisterMethod(DeviceAccess::kBridgeClass, "resetNotifications", "()V");
     m_bridge.clear();
-    DeviceAccess::resetNotifications();
+    DeviceAccess::resetNotifications({ 4, 0, 2 });
     EXPECT_EQ(callTexts(m_bridge), (Strings { "resetNotification(4)", "resetNotification(0)", "resetNotification(2)" }));
 }
 
-TEST_F(DeviceAccessTest, ResetNotificationsWalksTheEnginesCharactersInKeyOrder)
+TEST_F(DeviceAccessTest, TheEnginesCharacterIndicesAreInKeyOrder)
 {
     test::TempDir resources;
     resources.write("scenariolist", R"(["bea", "ash", "cole"])");
@@ -168,7 +167,7 @@ TEST_F(DeviceAccessTest, ResetNotificationsWalksTheEnginesCharactersInKeyOrder)
     FileUtils::instance().setSearchPaths({ resources.path() + "/" });
     registerAll();
 
-    DeviceAccess::resetNotifications();
+    DeviceAccess::resetNotifications(LmSenario::getInstance()->characterIndices());
     Strings resets;
     for (const auto& call : m_bridge.calls()) {
         if (call.name.starts_with("resetNotification"))

@@ -203,9 +203,7 @@ TEST_F(HostTest, ABurstShowsAsOneBannerThatSaysWhatCameAndAResetTakesItAway)
     DeviceAccess::notification("ove", "Ove", 60, 4);
     seconds(1);
     ASSERT_TRUE(DesktopHost::instance()->notifications().banner());
-    DeviceAccess::setCharacterIndexSource([] { return std::vector<int> { 3, 4 }; });
-    DeviceAccess::resetNotifications();
-    DeviceAccess::setCharacterIndexSource({});
+    DeviceAccess::resetNotifications({ 3, 4 });
     EXPECT_FALSE(DesktopHost::instance()->notifications().banner());
     clock.advance(60);
     seconds(6);
@@ -233,9 +231,7 @@ TEST_F(HostTest, ANotificationDueWhileTheGameWasClosedIsDeliveredAtLaunch)
     DeviceAccess::notification("mara", "Mara", 60, 3);
     DeviceAccess::notification("ove", "Ove", 3600, 4);
     DeviceAccess::notification("ilse", "Ilse", 30, 5);
-    DeviceAccess::setCharacterIndexSource([] { return std::vector<int> { 4 }; });
-    DeviceAccess::resetNotifications(); // cancels everything, then each character by its index
-    DeviceAccess::setCharacterIndexSource({});
+    DeviceAccess::resetNotifications({ 4 }); // cancels everything, then each character by its index
     DeviceAccess::notification("mara", "Mara", 60, 3);
     DeviceAccess::notification("ilse", "Ilse", 30, 5);
     DeviceAccess::notification("ove", "Ove", 3600, 4);

@@ -6,7 +6,7 @@
 // touches and text, and look at what the player would see.
 
 #include "analytics/KPIManager.h"
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "app/AppGlobals.h"
 #include "engine/LmSenario.h"
 #include "engine/StoryState.h"

@@ -8,7 +8,7 @@
 
 #include "BuildConfig.h"
 #include "analytics/KPIManager.h"
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "app/NativeEntryPoints.h"
 #include "app/ServerSettings.h"
 #include "app/SocialAccountManager.h"

@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 
 #include "analytics/KPIManager.h"
 #include "app/AppGlobals.h"
