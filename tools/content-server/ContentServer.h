@@ -7,6 +7,7 @@
 #include "StaticFiles.h"
 
 #include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -35,7 +36,7 @@ private:
     HttpRouter m_router;
     ConnectionLoop m_connections;
     StaticFiles m_files;
-    EventStore m_events;
+    std::unique_ptr<EventStore> m_events;
     std::mutex m_randomMutex;
     std::mt19937 m_random;
 };

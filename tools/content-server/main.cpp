@@ -1,5 +1,5 @@
 // quietholm-content-server: serves content/server read-only on 127.0.0.1 and collects the
-// game's analytics uploads into SQLite.
+// game's analytics uploads into SQLite or PostgreSQL.
 #include "BuildConfig.h"
 #include "ContentServer.h"
 #include "StopWatcher.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     }
     if (options->root.empty())
         options->root = defaultRoot();
-    if (options->database == ":memory:")
+    if (options->store.empty() && options->database == ":memory:")
         qh::logLine("content-server: events are kept in memory only (--db FILE keeps them)");
 
     std::signal(SIGPIPE, SIG_IGN);
