@@ -348,6 +348,7 @@ void PersonalScene::onHintUpdate()
 {
     if (!m_avatar)
         return;
+    sendAnalyticsHint(m_avatar.get(), photoForAnalytics());
     showProgress(kSending, kProgressText);
     LmSenario::getInstance()->updateRequestHint(SceneIndexType::Personal, m_avatar->scenario, 0);
 }

@@ -4,6 +4,7 @@
 #include "ExploreCommand.h"
 #include "LineEditor.h"
 #include "PlayerOptions.h"
+#include "SimulateCommand.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
 
@@ -69,5 +70,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "explore")
         return qh::story::ExploreCommand::run({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "simulate")
+        return qh::story::SimulateCommand::run({ args.begin() + 1, args.end() });
     return play(args);
 }
