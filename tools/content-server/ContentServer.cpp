@@ -1,6 +1,8 @@
 #include "ContentServer.h"
 
 #include "GraphRoutes.h"
+#include "ReportFormats.h"
+#include "StoreReport.h"
 #include "platform/core/Log.h"
 
 #include <chrono>
@@ -68,6 +70,12 @@ int ContentServer::bind()
         logLine("content-server: cannot open the event store %s: %s", m_events->describe().c_str(), error.c_str());
         return -1;
     }
+    std::string content = m_options.contentDir.empty() ? report::contentBeside(m_files.root()) : m_options.contentDir;
+    if (content.empty() || !m_riddles.read(content, error))
+        logLine("content-server: no story content for the report (%s); riddles compared in the usual mode",
+            content.empty() ? "none beside the root; --content DIR names it" : error.c_str());
+    else if (!error.empty())
+        logLine("content-server: %s", error.c_str());
     installRoutes();
     int port = m_connections.bind("127.0.0.1", m_options.port);
     if (port < 0)
@@ -123,6 +131,8 @@ void ContentServer::installRoutes()
         handleLog(body, response);
     });
     m_router.Get("/stats", [this](const httplib::Request&, httplib::Response& response) { handleStats(response); });
+    m_router.Get("/report", [this](const httplib::Request&, httplib::Response& response) { handleReport(false, response); });
+    m_router.Get("/report.json", [this](const httplib::Request&, httplib::Response& response) { handleReport(true, response); });
     installGraphRoutes(m_router, m_files);
     m_router.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleFile(request, response); });
 }
@@ -177,6 +187,21 @@ void ContentServer::handleStats(httplib::Response& response)
     body.emplace("types", counts(stats.byType));
     body.emplace("actions", counts(stats.byAction));
     response.set_content(picojson::value(body).serialize(), "application/json");
+}
+
+void ContentServer::handleReport(bool json, httplib::Response& response)
+{
+    report::ReportFigures figures;
+    std::string error;
+    if (!report::figuresOf(*m_events, m_riddles.size() ? &m_riddles : nullptr, figures, error)) {
+        logLine("content-server: could not read the event store: %s", error.c_str());
+        sendError(response, 503, "the event store is unavailable");
+        return;
+    }
+    if (json)
+        response.set_content(report::jsonReport(figures), "application/json");
+    else
+        response.set_content(report::htmlReport(figures), "text/html; charset=utf-8");
 }
 
 void ContentServer::handleFile(const httplib::Request& request, httplib::Response& response)

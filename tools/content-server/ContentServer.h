@@ -5,6 +5,7 @@
 #include "HttpRouter.h"
 #include "ServerOptions.h"
 #include "StaticFiles.h"
+#include "RiddleBook.h"
 
 #include <httplib.h>
 #include <memory>
@@ -30,6 +31,7 @@ private:
     bool shouldFail();
     void handleLog(const std::string& body, httplib::Response& response);
     void handleStats(httplib::Response& response);
+    void handleReport(bool json, httplib::Response& response);
     void handleFile(const httplib::Request& request, httplib::Response& response);
 
     ServerOptions m_options;
@@ -37,6 +39,7 @@ private:
     ConnectionLoop m_connections;
     StaticFiles m_files;
     std::unique_ptr<EventStore> m_events;
+    report::RiddleBook m_riddles;
     std::mutex m_randomMutex;
     std::mt19937 m_random;
 };

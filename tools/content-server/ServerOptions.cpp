@@ -34,6 +34,8 @@ const char* ServerOptions::usage()
            "  --store URI          PostgreSQL for analytics events instead, as a libpq URI\n"
            "                       (postgresql://user@host/db, or postgresql:///db?host=/socket/dir);\n"
            "                       several servers may share one database\n"
+           "  --content DIR        the game folder whose riddles /report names (default: the\n"
+           "                       folder above --root when it holds GameData/)\n"
            "  --delay-ms N         wait N milliseconds before answering each request\n"
            "  --fail-rate P        answer 503 to this share (0..1) of requests\n"
            "  --seed N             seed of the failure draw (default 1)\n"
@@ -69,6 +71,8 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         } else if (flag == "--db") {
             options.database = value;
             dbGiven = true;
+        } else if (flag == "--content") {
+            options.contentDir = value;
         } else if (flag == "--store") {
             if (!EventStore::isPostgresLocation(value)) {
                 error = "--store wants a postgresql:// URI";

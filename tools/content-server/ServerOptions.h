@@ -13,6 +13,8 @@ struct ServerOptions {
     std::string database = ":memory:";
     // A PostgreSQL connection URI given with --store; empty keeps the events in SQLite.
     std::string store;
+    // The game folder whose riddles the report names; empty: the one beside the served root.
+    std::string contentDir;
     int delayMs = 0;
     double failRate = 0.0;
     uint32_t seed = 1;

@@ -153,7 +153,7 @@ void SimulatedPlayer::answer(const Target& target, SimulationCounts& counts)
         else
             engine.updateHintPersonal(target.aid);
         ++riddle.hints;
-        m_hintPending[key] = true;
+        ++m_hintsPending[key];
         settle();
         return;
     }
@@ -173,7 +173,8 @@ void SimulatedPlayer::answer(const Target& target, SimulationCounts& counts)
         if (message.dinputcon() == kNameMode)
             accepted.push_back(m_name);
     }
-    const bool hinted = m_hintPending[key];
+    int& hintsPending = m_hintsPending[key];
+    const bool hinted = hintsPending > 0;
     std::string typed;
     if (chance() < 0.06) {
         typed = "   "; // an empty try: the screen sends nothing
@@ -192,10 +193,9 @@ void SimulatedPlayer::answer(const Target& target, SimulationCounts& counts)
     if (m_attempted.insert(key).second)
         ++riddle.players;
     ++riddle.attempts;
-    if (hinted) {
-        riddle.hintsFollowedByRight += right;
-        m_hintPending[key] = false;
-    }
+    if (right)
+        riddle.hintsFollowedByRight += hintsPending;
+    hintsPending = 0;
     if (right) {
         ++riddle.solved;
         riddle.wrongBeforeRight += failures;

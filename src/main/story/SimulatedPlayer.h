@@ -22,7 +22,7 @@ struct SimulationCounts {
         long long attempts = 0; // answers sent, right ones included
         long long wrongBeforeRight = 0; // summed over the players who solved it
         long long hints = 0;
-        long long hintsFollowedByRight = 0; // the next answer after the hint was right
+        long long hintsFollowedByRight = 0; // the first answer after the hint was right
         std::map<std::string, long long> wrongAnswers; // as typed
     };
     long long players = 0;
@@ -81,7 +81,7 @@ private:
     std::string m_lastPage;
     std::vector<std::string> m_left; // posts the story goes on without, left unanswered
     std::map<std::string, int> m_failures; // wrong answers so far, by riddle
-    std::map<std::string, bool> m_hintPending; // a hint taken, the next answer not yet sent
+    std::map<std::string, int> m_hintsPending; // hints taken since the last answer sent
 };
 
 } // namespace qh::story
