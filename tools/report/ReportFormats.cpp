@@ -103,9 +103,9 @@ struct Bar {
 std::string barChart(const std::vector<Bar>& bars, const std::vector<std::string>& colours, const std::vector<std::string>& legend,
     double scaleTo)
 {
-    const int labelWidth = 250, chartWidth = 560, row = 22, top = legend.empty() ? 4 : 24;
+    const int labelWidth = 240, chartWidth = 500, row = 22, top = legend.empty() ? 4 : 24;
     const int height = top + row * static_cast<int>(bars.size()) + 6;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(labelWidth + chartWidth + 150) + "\" height=\""
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(labelWidth + chartWidth + 200) + "\" height=\""
         + std::to_string(height) + "\" font-family=\"Liberation Sans, Arial, sans-serif\" font-size=\"12\">";
     int x = labelWidth;
     for (size_t i = 0; i < legend.size(); ++i) {

@@ -129,8 +129,9 @@ std::string SimulatedPlayer::wrongAnswer(const std::vector<std::string>& accepte
         return base;
     }
     if (kind < 0.6) {
-        const char* endings[] = { ".", "s", "!" };
-        return chance() < 0.3 ? "the " + base : base + endings[pick(3)];
+        // A near miss: what a player who knows the answer types a little wrong.
+        double how = chance();
+        return how < 0.5 ? base + "." : how < 0.75 ? "the " + base : base + "s";
     }
     if (kind < 0.85 && m_setup.otherAnswers && !m_setup.otherAnswers->empty())
         return (*m_setup.otherAnswers)[pick(m_setup.otherAnswers->size())];
