@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace qh::test {
 
@@ -17,7 +18,9 @@ class PostgresServer {
 public:
     static constexpr const char* kBin = "/usr/lib/postgresql/15/bin/";
 
-    PostgresServer()
+    // durable: every commit flushed to the disk, as a production server runs (benchmarks).
+    explicit PostgresServer(bool durable = false)
+        : m_durable(durable)
     {
         char pattern[] = "/tmp/qh-pg-XXXXXX"; // short: a socket path has about 100 bytes
         if (!::mkdtemp(pattern)) {
@@ -58,8 +61,8 @@ public:
     {
         if (m_running)
             return true;
-        // fsync off: these servers hold test data only, and the machine is shared.
-        std::string options = "-k " + m_dir + " -c listen_addresses='' -c fsync=off -c max_connections=100";
+        // fsync off unless durable: test servers hold test data only, and the machine is shared.
+        std::string options = "-k " + m_dir + " -c listen_addresses=''" + (m_durable ? "" : " -c fsync=off") + " -c max_connections=100";
         if (run(m_asUser + kBin + "pg_ctl -D " + m_dir + "/data -l " + m_dir + "/server.log -w -t 120 -o \"" + options + "\" start") != 0) {
             m_error = "the server did not start: " + log();
             return false;
@@ -137,6 +140,7 @@ private:
     std::string m_asUser;
     std::string m_error;
     bool m_running = false;
+    bool m_durable = false;
 };
 
 } // namespace qh::test
