@@ -70,6 +70,13 @@ int ContentServer::bind()
         logLine("content-server: cannot open the event store %s: %s", m_events->describe().c_str(), error.c_str());
         return -1;
     }
+    if (!m_options.reportStore.empty()) {
+        m_reportEvents = EventStore::create(m_options.reportStore);
+        if (!m_reportEvents->open(error, EventStore::Access::ReadOnly)) {
+            logLine("content-server: cannot open the report's store %s: %s", m_reportEvents->describe().c_str(), error.c_str());
+            return -1;
+        }
+    }
     std::string content = m_options.contentDir.empty() ? report::contentBeside(m_files.root()) : m_options.contentDir;
     if (content.empty() || !m_riddles.read(content, error))
         logLine("content-server: no story content for the report (%s); riddles compared in the usual mode",
@@ -193,7 +200,8 @@ void ContentServer::handleReport(bool json, httplib::Response& response)
 {
     report::ReportFigures figures;
     std::string error;
-    if (!report::figuresOf(*m_events, m_riddles.size() ? &m_riddles : nullptr, figures, error)) {
+    EventStore& source = m_reportEvents ? *m_reportEvents : *m_events;
+    if (!report::figuresOf(source, m_riddles.size() ? &m_riddles : nullptr, figures, error)) {
         logLine("content-server: could not read the event store: %s", error.c_str());
         sendError(response, 503, "the event store is unavailable");
         return;

@@ -39,6 +39,8 @@ private:
     ConnectionLoop m_connections;
     StaticFiles m_files;
     std::unique_ptr<EventStore> m_events;
+    // What /report reads: a replica given with --report-store, else m_events.
+    std::unique_ptr<EventStore> m_reportEvents;
     report::RiddleBook m_riddles;
     std::mutex m_randomMutex;
     std::mt19937 m_random;

@@ -40,8 +40,16 @@ public:
 
     virtual ~EventStore() = default;
 
-    // Connects, creates the schema or migrates it to the current version; false with the reason.
-    virtual bool open(std::string& error) = 0;
+    enum class Access {
+        ReadWrite,
+        // Reads only, and never changes the store: the schema must be there at this collector's
+        // version already (a read replica, a report of a store in use).
+        ReadOnly,
+    };
+
+    // Connects; for writing, creates the schema or migrates it to the current version. false
+    // with the reason.
+    virtual bool open(std::string& error, Access access = Access::ReadWrite) = 0;
     // Every event of the batch or none of them.
     virtual Outcome store(const AnalyticsBatch& batch, long long receivedAt, std::string& error) = 0;
     virtual bool stats(Stats& out, std::string& error) = 0;

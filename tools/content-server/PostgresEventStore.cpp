@@ -196,13 +196,26 @@ bool PostgresEventStore::migrate(pg_conn* connection, std::string& error)
     return true;
 }
 
-bool PostgresEventStore::open(std::string& error)
+bool PostgresEventStore::open(std::string& error, Access access)
 {
     pg_conn* connection = take(error);
     if (!connection)
         return false;
     Lease lease(*this, connection);
-    return migrate(connection, error);
+    if (access == Access::ReadWrite)
+        return migrate(connection, error);
+    // A replica cannot take the migration's writes, nor its lock: the version is only checked.
+    Result result(PQexec(connection, "SELECT max(version) FROM quietholm_schema"));
+    if (!result.ok()) {
+        error = failure(connection) + " (no collector has made the schema yet)";
+        return false;
+    }
+    const int version = PQgetisnull(result.handle, 0, 0) ? 0 : std::atoi(PQgetvalue(result.handle, 0, 0));
+    if (version != kSchemaVersion) {
+        error = "the database has schema version " + std::to_string(version) + ", not this reader's " + std::to_string(kSchemaVersion);
+        return false;
+    }
+    return true;
 }
 
 EventStore::Outcome PostgresEventStore::store(const AnalyticsBatch& batch, long long receivedAt, std::string& error)

@@ -19,7 +19,7 @@ public:
     explicit PostgresEventStore(std::string uri);
     ~PostgresEventStore() override;
 
-    bool open(std::string& error) override;
+    bool open(std::string& error, Access access = Access::ReadWrite) override;
     Outcome store(const AnalyticsBatch& batch, long long receivedAt, std::string& error) override;
     bool stats(Stats& out, std::string& error) override;
     bool forEachRow(const RowSink& sink, std::string& error) override;

@@ -34,6 +34,7 @@ const char* ServerOptions::usage()
            "  --store URI          PostgreSQL for analytics events instead, as a libpq URI\n"
            "                       (postgresql://user@host/db, or postgresql:///db?host=/socket/dir);\n"
            "                       several servers may share one database\n"
+           "  --report-store URI   read /report from this PostgreSQL instead (a read replica of --store)\n"
            "  --content DIR        the game folder whose riddles /report names (default: the\n"
            "                       folder above --root when it holds GameData/)\n"
            "  --delay-ms N         wait N milliseconds before answering each request\n"
@@ -71,6 +72,12 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         } else if (flag == "--db") {
             options.database = value;
             dbGiven = true;
+        } else if (flag == "--report-store") {
+            if (!EventStore::isPostgresLocation(value)) {
+                error = "--report-store wants a postgresql:// URI";
+                return std::nullopt;
+            }
+            options.reportStore = value;
         } else if (flag == "--content") {
             options.contentDir = value;
         } else if (flag == "--store") {

@@ -15,6 +15,8 @@ struct ServerOptions {
     std::string store;
     // The game folder whose riddles the report names; empty: the one beside the served root.
     std::string contentDir;
+    // Where /report reads, when not from the store itself: a read replica of it.
+    std::string reportStore;
     int delayMs = 0;
     double failRate = 0.0;
     uint32_t seed = 1;

@@ -94,14 +94,30 @@ bool SqliteEventStore::migrate(std::string& error)
     return true;
 }
 
-bool SqliteEventStore::open(std::string& error)
+bool SqliteEventStore::open(std::string& error, Access access)
 {
     std::lock_guard lock(m_mutex);
-    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         error = m_db ? sqlite3_errmsg(m_db) : "cannot open the database";
         return false;
     }
     sqlite3_busy_timeout(m_db, 5000);
+    if (access == Access::ReadOnly) {
+        Statement statement;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &statement.handle, nullptr) != SQLITE_OK
+            || sqlite3_step(statement.handle) != SQLITE_ROW) {
+            error = sqlite3_errmsg(m_db);
+            return false;
+        }
+        const int version = sqlite3_column_int(statement.handle, 0);
+        if (version != kSchemaVersion) {
+            error = "the database has schema version " + std::to_string(version) + ", not this reader's " + std::to_string(kSchemaVersion)
+                + " (a collector opening it for writing migrates it)";
+            return false;
+        }
+        return true;
+    }
     // Switching to WAL, and sometimes the first lock, can be refused at once (without the busy
     // wait) while another collector opens the same new file: tried again for a while.
     for (int attempt = 0;; ++attempt) {

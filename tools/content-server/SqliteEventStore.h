@@ -14,7 +14,7 @@ public:
     explicit SqliteEventStore(std::string path);
     ~SqliteEventStore() override;
 
-    bool open(std::string& error) override;
+    bool open(std::string& error, Access access = Access::ReadWrite) override;
     Outcome store(const AnalyticsBatch& batch, long long receivedAt, std::string& error) override;
     bool stats(Stats& out, std::string& error) override;
     bool forEachRow(const RowSink& sink, std::string& error) override;

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     }
 
     auto store = qh::contentserver::EventStore::create(location);
-    if (!store->open(error)) {
+    if (!store->open(error, qh::contentserver::EventStore::Access::ReadOnly)) {
         std::fprintf(stderr, "quietholm-report: cannot open %s: %s\n", store->describe().c_str(), error.c_str());
         return 1;
     }

@@ -244,5 +244,34 @@ TEST(CollectorOnPostgres, AStoreThatGoesAwayAnswers503AndTheGameKeepsItsBatches)
     SettingsStore::instance().setFilePath("");
 }
 
+// The report can read from a replica, which takes no writes at all: here the same database
+// through sessions that may only read. A replica without the schema is refused, untouched.
+TEST(CollectorOnPostgres, TheReportReadsFromAReadOnlyReplicaAndNeverWritesToIt)
+{
+    ASSERT_EQ(postgres().error(), "");
+    test::TempDir dir;
+    const std::string uri = postgres().uri("replicated");
+    const std::string readOnly = uri + "&options=-c%20default_transaction_read_only%3Don";
+    ServerProcess writer({ "--port", "0", "--root", kRoot, "--store", uri }, dir.file("writer.log"));
+    ASSERT_GT(writer.port(), 0) << writer.stderrText();
+    httplib::Client client("127.0.0.1", writer.port());
+    for (int k = 0; k < 10; ++k)
+        ASSERT_EQ(client.Post("/log.php", batchOf(k), "text/plain")->status, 200);
+
+    ServerProcess reporter({ "--port", "0", "--root", kRoot, "--store", uri, "--report-store", readOnly }, dir.file("reporter.log"));
+    ASSERT_GT(reporter.port(), 0) << reporter.stderrText();
+    picojson::value report = getJson(reporter.port(), "/report.json");
+    ASSERT_TRUE(report.is<picojson::object>()) << reporter.stderrText();
+    EXPECT_EQ(report.get("players").get<double>(), 7);
+    EXPECT_EQ(report.get("events").get<double>(), 30);
+
+    const std::string empty = postgres().uri("never_made") + "&options=-c%20default_transaction_read_only%3Don";
+    ServerProcess refused({ "--port", "0", "--root", kRoot, "--store", uri, "--report-store", empty }, dir.file("refused.log"));
+    EXPECT_EQ(refused.port(), 0);
+    EXPECT_EQ(refused.stop(), 1);
+    EXPECT_NE(refused.stderrText().find("no collector has made the schema yet"), std::string::npos) << refused.stderrText();
+    EXPECT_EQ(postgres().column("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'", "never_made"), std::vector<std::string> { "0" });
+}
+
 } // namespace
 } // namespace qh
