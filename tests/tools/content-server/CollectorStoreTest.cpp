@@ -145,6 +145,44 @@ TEST_P(CollectorStoreTest, TwoCollectorsOnOneStoreKeepEachBatchOnce)
 INSTANTIATE_TEST_SUITE_P(Stores, CollectorStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
     [](const auto& info) { return info.param == Kind::Sqlite ? "Sqlite" : "Postgres"; });
 
+// A client that names its batches is taken at its word: the same name from the same device is
+// one batch whatever it holds; the same name from another device, or the same content under
+// another name, is another batch.
+TEST(CollectorBatchKeys, ABatchNamedByItsClientIsStoredOnceByThatName)
+{
+    test::TempDir dir;
+    ServerProcess server({ "--port", "0", "--root", kRoot, "--db", dir.file("named.sqlite") }, dir.file("server.log"));
+    ASSERT_GT(server.port(), 0) << server.stderrText();
+    httplib::Client client("127.0.0.1", server.port());
+    auto named = [](const std::string& uuid, const std::string& id, int date) {
+        return "log={\"batch_id\":" + id + R"(,"data":[{"action":"Make","date":)" + std::to_string(date) + R"(}],"platform":"1","title_id":"501","uuid":")"
+            + uuid + "\"}";
+    };
+    struct Case {
+        std::string body;
+        int status;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        { named("dev-a", "\"b-1\"", 1), 200, false },
+        { named("dev-a", "\"b-1\"", 2), 200, true }, // other content, same name: the retry of b-1
+        { named("dev-b", "\"b-1\"", 1), 200, false }, // another device's b-1
+        { named("dev-a", "\"b-2\"", 1), 200, false }, // b-1's content under another name
+        { named("dev-a", "7", 1), 400, false },
+        { named("dev-a", "\"\"", 1), 400, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        auto answer = client.Post("/log.php", c.body, "text/plain");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(answer->body.find("\"duplicate\":true") != std::string::npos, c.duplicate) << answer->body;
+        }
+    }
+    EXPECT_EQ(getJson(server.port(), "/stats").get("events").get<double>(), 3);
+}
+
 // A file of the first collector (no schema version, batches without keys) is migrated in
 // place: its events stay, its batches get keys of their own, new batches are keyed.
 TEST(CollectorMigration, AnUnversionedSqliteFileKeepsItsEventsAndGainsBatchKeys)

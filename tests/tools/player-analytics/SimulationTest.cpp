@@ -60,7 +60,11 @@ TEST(SimulatedPlayers, AreTheSameForASeedAndEveryEventTheySendIsStoredOnce)
 // players taking the collectors in turn; shared by the tests below.
 class PostgresRun : public ::testing::Test {
 protected:
+#ifdef QH_SLOW_UNDER_SANITIZERS
+    static constexpr int kPlayers = 400;
+#else
     static constexpr int kPlayers = 2000;
+#endif
     static constexpr int kSeed = 11;
 
     struct Run {
