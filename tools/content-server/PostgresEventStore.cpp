@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qh::contentserver {
@@ -146,11 +147,12 @@ pg_conn* PostgresEventStore::take(std::string& error)
 
 void PostgresEventStore::giveBack(pg_conn* connection)
 {
+    std::lock_guard lock(m_mutex);
     if (PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) != PQTRANS_IDLE) {
+        m_prepared.erase(connection);
         PQfinish(connection);
         return;
     }
-    std::lock_guard lock(m_mutex);
     m_idle.push_back(connection);
 }
 
@@ -218,56 +220,167 @@ bool PostgresEventStore::open(std::string& error, Access access)
     return true;
 }
 
+namespace {
+
+// Bound parameters of a statement, with NULLs.
+struct Parameters {
+    std::vector<std::string> values;
+    std::vector<bool> nulls;
+    void add(std::string value, bool null = false)
+    {
+        values.push_back(std::move(value));
+        nulls.push_back(null);
+    }
+    std::vector<const char*> pointers() const
+    {
+        std::vector<const char*> out;
+        out.reserve(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            out.push_back(nulls[i] ? nullptr : values[i].c_str());
+        return out;
+    }
+};
+
+// "($a::text, $b::text, $c::double precision, $d::text), ..." for events [from, to), their
+// values appended to parameters; each row led by its position, for the order of the ids.
+std::string eventRows(const AnalyticsBatch& batch, size_t from, size_t to, Parameters& parameters)
+{
+    std::string rows;
+    for (size_t i = from; i < to; ++i) {
+        const auto& event = batch.events[i];
+        size_t n = parameters.values.size();
+        rows += (i > from ? ", (" : "(") + std::to_string(i) + ", $" + std::to_string(n + 1) + "::text, $" + std::to_string(n + 2) + "::text, $"
+            + std::to_string(n + 3) + "::double precision, $" + std::to_string(n + 4) + "::text)";
+        char date[32];
+        std::snprintf(date, sizeof date, "%.17g", event.date);
+        parameters.add(withoutNul(event.type), event.type.empty());
+        parameters.add(withoutNul(event.action));
+        parameters.add(date);
+        parameters.add(event.json);
+    }
+    return rows;
+}
+
+constexpr const char* kInsertBatch = "INSERT INTO batches(batch_key, uuid, title_id, platform, received_at, event_count)"
+                                     " VALUES ($1, $2, $3, $4, $5::bigint, $6::integer) ON CONFLICT (batch_key) DO NOTHING RETURNING id";
+
+} // namespace
+
+bool PostgresEventStore::isPrepared(pg_conn* connection, size_t events)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_prepared.find(connection);
+    return found != m_prepared.end() && found->second.count(events);
+}
+
+void PostgresEventStore::notePrepared(pg_conn* connection, size_t events)
+{
+    std::lock_guard lock(m_mutex);
+    m_prepared[connection].insert(events);
+}
+
+EventStore::Outcome PostgresEventStore::storeOnce(pg_conn* connection, const AnalyticsBatch& batch, long long receivedAt, std::string& error)
+{
+    Parameters parameters;
+    parameters.add(batch.batchKey);
+    parameters.add(withoutNul(batch.uuid));
+    parameters.add(withoutNul(batch.titleId));
+    parameters.add(withoutNul(batch.platform));
+    parameters.add(std::to_string(receivedAt));
+    parameters.add(std::to_string(batch.events.size()));
+
+    if (batch.events.size() <= kEventsInOneStatement) {
+        // One statement, so one transaction: the batch row and its events, or nothing. A key
+        // already there (this batch stored before, or being stored by another process, whose
+        // commit this statement waits for) inserts no batch row and so no events.
+        std::string sql = std::string("WITH b AS (") + kInsertBatch + ")";
+        if (!batch.events.empty()) {
+            sql += ", e AS (INSERT INTO events(batch_id, type, action, date, json) SELECT b.id, v.type, v.action, v.date, v.json"
+                   " FROM b CROSS JOIN (VALUES "
+                + eventRows(batch, 0, batch.events.size(), parameters)
+                + ") AS v(position, type, action, date, json) ORDER BY v.position RETURNING 1) SELECT (SELECT count(*) FROM b)";
+        } else {
+            sql += " SELECT (SELECT count(*) FROM b)";
+        }
+        const auto pointers = parameters.pointers();
+        const int count = static_cast<int>(pointers.size());
+        // The usual sizes are planned once per connection; the statement differs only by size.
+        const size_t size = batch.events.size();
+        const std::string name = "quietholm_batch_" + std::to_string(size);
+        const bool cached = size <= kPreparedSizes;
+        if (cached && !isPrepared(connection, size)) {
+            Result prepared(PQprepare(connection, name.c_str(), sql.c_str(), count, nullptr));
+            if (!prepared.ok()) {
+                error = failure(connection);
+                return Outcome::Unavailable;
+            }
+            notePrepared(connection, size);
+        }
+        Result result(cached ? PQexecPrepared(connection, name.c_str(), count, pointers.data(), nullptr, nullptr, 0)
+                             : PQexecParams(connection, sql.c_str(), count, nullptr, pointers.data(), nullptr, nullptr, 0));
+        if (result.ok() && PQntuples(result.handle) == 1)
+            return std::atoll(PQgetvalue(result.handle, 0, 0)) == 1 ? Outcome::Stored : Outcome::Duplicate;
+        error = failure(connection);
+        return Outcome::Unavailable;
+    }
+
+    // Too many events for the parameters of one statement: one transaction, the events in parts.
+    auto run = [&](const char* sql) {
+        Result result(PQexec(connection, sql));
+        if (!result.ok())
+            error = failure(connection);
+        return result.ok();
+    };
+    auto rollback = [&] {
+        Result ignored(PQexec(connection, "ROLLBACK"));
+        return Outcome::Unavailable;
+    };
+    if (!run("BEGIN"))
+        return Outcome::Unavailable;
+    std::string id;
+    {
+        const auto pointers = parameters.pointers();
+        Result inserted(PQexecParams(connection, kInsertBatch, 6, nullptr, pointers.data(), nullptr, nullptr, 0));
+        if (!inserted.ok()) {
+            error = failure(connection);
+            return rollback();
+        }
+        if (PQntuples(inserted.handle) == 0) {
+            rollback();
+            return Outcome::Duplicate;
+        }
+        id = PQgetvalue(inserted.handle, 0, 0);
+    }
+    for (size_t from = 0; from < batch.events.size(); from += kEventsInOneStatement) {
+        const size_t to = std::min(batch.events.size(), from + kEventsInOneStatement);
+        Parameters part;
+        part.add(id);
+        std::string sql = "INSERT INTO events(batch_id, type, action, date, json) SELECT $1::bigint, v.type, v.action, v.date, v.json FROM (VALUES "
+            + eventRows(batch, from, to, part) + ") AS v(position, type, action, date, json) ORDER BY v.position";
+        const auto pointers = part.pointers();
+        Result result(PQexecParams(connection, sql.c_str(), static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
+        if (!result.ok()) {
+            error = failure(connection);
+            return rollback();
+        }
+    }
+    if (!run("COMMIT"))
+        return rollback();
+    return Outcome::Stored;
+}
+
 EventStore::Outcome PostgresEventStore::store(const AnalyticsBatch& batch, long long receivedAt, std::string& error)
 {
-    // One statement, so one transaction: the batch row and its events, or nothing. A key
-    // already there (this batch stored before, or being stored by another process, whose
-    // commit this statement waits for) inserts no batch row and so no events.
-    std::string sql = "WITH b AS (INSERT INTO batches(batch_key, uuid, title_id, platform, received_at, event_count)"
-                      " VALUES ($1, $2, $3, $4, $5::bigint, $6::integer) ON CONFLICT (batch_key) DO NOTHING RETURNING id)";
-    std::vector<std::string> values { batch.batchKey, withoutNul(batch.uuid), withoutNul(batch.titleId), withoutNul(batch.platform),
-        std::to_string(receivedAt), std::to_string(batch.events.size()) };
-    std::vector<bool> nulls(values.size(), false);
-    if (!batch.events.empty()) {
-        sql += ", e AS (INSERT INTO events(batch_id, type, action, date, json) SELECT b.id, v.type, v.action, v.date, v.json"
-               " FROM b CROSS JOIN (VALUES ";
-        for (size_t i = 0; i < batch.events.size(); ++i) {
-            const auto& event = batch.events[i];
-            size_t n = values.size();
-            sql += (i ? ", (" : "(") + std::to_string(i) + ", $" + std::to_string(n + 1) + "::text, $" + std::to_string(n + 2) + "::text, $"
-                + std::to_string(n + 3) + "::double precision, $" + std::to_string(n + 4) + "::text)";
-            char date[32];
-            std::snprintf(date, sizeof date, "%.17g", event.date);
-            values.push_back(withoutNul(event.type));
-            nulls.push_back(event.type.empty());
-            values.push_back(withoutNul(event.action));
-            values.push_back(date);
-            values.push_back(event.json);
-            nulls.insert(nulls.end(), 3, false);
-        }
-        sql += ") AS v(position, type, action, date, json) ORDER BY v.position RETURNING 1)"
-               " SELECT (SELECT count(*) FROM b), (SELECT count(*) FROM e)";
-    } else {
-        sql += " SELECT (SELECT count(*) FROM b), 0";
-    }
-    std::vector<const char*> pointers;
-    pointers.reserve(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        pointers.push_back(nulls[i] ? nullptr : values[i].c_str());
-
-    // A connection that sat idle may have lost its server (a restart); the statement is
-    // idempotent, so it is tried once more on a fresh connection.
+    // A connection that sat idle may have lost its server (a restart); storing is idempotent,
+    // so it is tried once more on a fresh connection.
     for (int attempt = 0; attempt < 2; ++attempt) {
         pg_conn* connection = take(error);
         if (!connection)
             return Outcome::Unavailable;
         Lease lease(*this, connection);
-        Result result(PQexecParams(connection, sql.c_str(), static_cast<int>(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
-        if (result.ok() && PQntuples(result.handle) == 1)
-            return std::atoll(PQgetvalue(result.handle, 0, 0)) == 1 ? Outcome::Stored : Outcome::Duplicate;
-        error = failure(connection);
-        if (PQstatus(connection) == CONNECTION_OK)
-            break;
+        Outcome outcome = storeOnce(connection, batch, receivedAt, error);
+        if (outcome != Outcome::Unavailable || PQstatus(connection) == CONNECTION_OK)
+            return outcome;
     }
     return Outcome::Unavailable;
 }

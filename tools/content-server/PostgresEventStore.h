@@ -2,7 +2,9 @@
 
 #include "EventStore.h"
 
+#include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 struct pg_conn;
@@ -26,6 +28,11 @@ public:
     std::string describe() const override;
 
     static constexpr int kSchemaVersion = 1;
+    // Larger batches are stored in one transaction of several statements (a statement takes at
+    // most 65535 parameters, four an event).
+    static constexpr size_t kEventsInOneStatement = 1000;
+    // Batches of up to this many events use a statement prepared once per connection.
+    static constexpr size_t kPreparedSizes = 64;
 
 private:
     // A pooled connection, handed back on destruction unless it broke.
@@ -33,10 +40,15 @@ private:
     pg_conn* take(std::string& error);
     void giveBack(pg_conn* connection);
     bool migrate(pg_conn* connection, std::string& error);
+    Outcome storeOnce(pg_conn* connection, const AnalyticsBatch& batch, long long receivedAt, std::string& error);
+    bool isPrepared(pg_conn* connection, size_t events);
+    void notePrepared(pg_conn* connection, size_t events);
 
     std::string m_uri;
     std::mutex m_mutex;
     std::vector<pg_conn*> m_idle;
+    // The batch sizes prepared on each open connection.
+    std::map<pg_conn*, std::set<size_t>> m_prepared;
 };
 
 } // namespace qh::contentserver

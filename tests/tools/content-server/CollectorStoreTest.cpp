@@ -142,6 +142,32 @@ TEST_P(CollectorStoreTest, TwoCollectorsOnOneStoreKeepEachBatchOnce)
     }
 }
 
+// More events than one statement can carry (PostgreSQL binds at most 65535 values): stored whole,
+// in the order sent, and once.
+TEST_P(CollectorStoreTest, ALargeBatchIsStoredWholeInOrderAndOnce)
+{
+    auto server = collector(freshStore("large_batch"), "large.log");
+    ASSERT_GT(server->port(), 0);
+    constexpr int kEvents = 20000;
+    std::string data;
+    for (int e = 0; e < kEvents; ++e)
+        data += std::string(e ? "," : "") + R"({"action":"Page","date":)" + std::to_string(1700000000 + e) + R"(,"param1":"/wall","type":"pageview"})";
+    const std::string body = "log={\"data\":[" + data + "],\"platform\":\"1\",\"title_id\":\"501\",\"uuid\":\"big\"}";
+    httplib::Client client("127.0.0.1", server->port());
+    client.set_read_timeout(120, 0);
+    auto first = client.Post("/log.php", body, "text/plain");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200) << first->body << server->stderrText();
+    EXPECT_NE(first->body.find("\"stored\":20000"), std::string::npos) << first->body;
+    auto again = client.Post("/log.php", body, "text/plain");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->body.find("\"duplicate\":true"), std::string::npos) << again->body;
+    EXPECT_EQ(getJson(server->port(), "/stats").get("events").get<double>(), kEvents);
+    const char* outOfOrder = "SELECT count(*) FROM (SELECT date, lag(date) OVER (ORDER BY id) AS before FROM events) t WHERE before > date";
+    EXPECT_EQ(GetParam() == Kind::Sqlite ? test::column(m_dir.file("large_batch.sqlite"), outOfOrder) : postgres().column(outOfOrder, "large_batch"),
+        std::vector<std::string> { "0" });
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, CollectorStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
     [](const auto& info) { return info.param == Kind::Sqlite ? "Sqlite" : "Postgres"; });
 
