@@ -12,6 +12,16 @@
 
 using namespace qh::contentserver;
 
+#if defined(__SANITIZE_THREAD__)
+// Debian's cpp-httplib is a shared library built without ThreadSanitizer: the function-local
+// regular expressions it builds once and then reads from every worker are checked through an
+// inlined guard the sanitizer never sees, so each first concurrent use looks like a race.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
+
 namespace {
 
 std::string defaultRoot()
