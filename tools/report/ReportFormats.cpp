@@ -309,7 +309,7 @@ std::string htmlReport(const ReportFigures& figures)
     for (const auto& riddle : figures.riddles)
         bars.push_back({ shortName(riddle.name), { static_cast<double>(riddle.solved), static_cast<double>(riddle.gaveUp) },
             count(riddle.reached) + " reached, " + percent(riddle.solved, riddle.reached) + " solved" });
-    page += "<h2>The funnel</h2>\n<p class=\"note\">Each riddle in story order: the players who answered it at least once, those who "
+    page += "<h2 id=\"funnel\">The funnel</h2>\n<p class=\"note\">Each riddle in story order: the players who answered it at least once, those who "
             "solved it and those who never did.</p>\n";
     page += barChart(bars, { "#3c8d5a", "#c8553d" }, { "solved", "gave up" }, static_cast<double>(most));
     page += "<table><tr><th class=\"name\">riddle</th><th>reached</th><th>solved</th><th>gave up</th></tr>\n";
@@ -329,7 +329,7 @@ std::string htmlReport(const ReportFigures& figures)
             bar.parts.push_back(static_cast<double>(n));
         bars.push_back(bar);
     }
-    page += "<h2>Attempts before the right answer</h2>\n<p class=\"note\">The players who solved each riddle, by the number of "
+    page += "<h2 id=\"attempts\">Attempts before the right answer</h2>\n<p class=\"note\">The players who solved each riddle, by the number of "
             "wrong answers they sent first.</p>\n";
     page += barChart(bars, { "#2f6f9f", "#5b97c4", "#8fbbdc", "#c3dbee", "#e5eff8" }, { "right at once", "1 wrong", "2", "3", "4 or more" },
         static_cast<double>(solvers));
@@ -341,7 +341,7 @@ std::string htmlReport(const ReportFigures& figures)
     page += "</table>\n";
 
     // Wrong answers.
-    page += "<h2>The most frequent wrong answers</h2>\n<p class=\"note\">Counted as each riddle compares answers: what it cannot tell "
+    page += "<h2 id=\"wrong-answers\">The most frequent wrong answers</h2>\n<p class=\"note\">Counted as each riddle compares answers: what it cannot tell "
             "apart counts once.</p>\n";
     for (const auto& riddle : figures.riddles) {
         if (riddle.wrongAnswers.empty())
@@ -367,7 +367,7 @@ std::string htmlReport(const ReportFigures& figures)
     for (const auto& riddle : figures.riddles)
         bars.push_back({ shortName(riddle.name), { static_cast<double>(riddle.hintsHelped), static_cast<double>(riddle.hints - riddle.hintsHelped) },
             count(riddle.hints) + " taken, " + percent(riddle.hintsHelped, riddle.hints) + " helped" });
-    page += "<h2>Hints</h2>\n<p class=\"note\">A hint helped when the first answer after it was right.</p>\n";
+    page += "<h2 id=\"hints\">Hints</h2>\n<p class=\"note\">A hint helped when the first answer after it was right.</p>\n";
     page += barChart(bars, { "#6a4c93", "#cdb8e6" }, { "helped", "did not" }, static_cast<double>(hints));
     page += "<table><tr><th class=\"name\">riddle</th><th>hints taken</th><th>helped</th></tr>\n";
     for (const auto& riddle : figures.riddles)
@@ -384,12 +384,12 @@ std::string htmlReport(const ReportFigures& figures)
         longest = std::max(longest, step.medianSeconds);
         bars.push_back({ step.name, { step.medianSeconds }, duration(step.medianSeconds) + " (" + count(step.players) + ")" });
     }
-    page += "<h2>Story time from one step to the next</h2>\n<p class=\"note\">The median over the players who went on, in the order "
+    page += "<h2 id=\"steps\">Story time from one step to the next</h2>\n<p class=\"note\">The median over the players who went on, in the order "
             "players reach the steps (how many in brackets).</p>\n";
     page += barChart(bars, { "#4a7c7e" }, {}, longest);
 
     // Shares and logins.
-    page += "<h2>Shares and logins</h2>\n<table><tr><th class=\"name\">what</th><th>count</th></tr>\n";
+    page += "<h2 id=\"shares\">Shares and logins</h2>\n<table><tr><th class=\"name\">what</th><th>count</th></tr>\n";
     page += "<tr><td class=\"name\">shares</td>" + cell("shares", "", count(figures.shares)) + "</tr>\n";
     for (const auto& [kind, n] : figures.sharesByKind)
         page += "<tr><td class=\"name\">shares of kind " + escapeHtml(kind) + "</td>" + cell("shares-kind", kind, count(n)) + "</tr>\n";
