@@ -187,7 +187,7 @@ void SimulatedPlayer::answer(const Target& target, SimulationCounts& counts)
         typed = wrongAnswer(accepted);
     }
     const std::string sent = PlayerBridge::trim(typed);
-    if (sent.empty() || static_cast<int>(sent.size()) > target.offer.maxLength * 4 || !ScreenRules::typedProblem(target.offer, sent).empty())
+    if (sent.empty() || !ScreenRules::typedProblem(target.offer, sent).empty())
         return;
     const bool right = message.checkSuccess(sent);
     kpi.sendRiddle(key, right, sent);

@@ -209,6 +209,24 @@ TEST(CollectorBatchKeys, ABatchNamedByItsClientIsStoredOnceByThatName)
     EXPECT_EQ(getJson(server.port(), "/stats").get("events").get<double>(), 3);
 }
 
+// A store that cannot be reached stops the start with the reason, and its password never
+// reaches the log.
+TEST(CollectorOnPostgres, AnUnreachableStoreStopsTheStartWithoutLoggingItsPassword)
+{
+    test::TempDir dir;
+    for (const std::string uri : { "postgresql://quietholm:s3cret-word@/events?host=/no/such/folder",
+             "postgresql:///events?host=/no/such/folder&user=quietholm&password=s3cret-word" }) {
+        SCOPED_TRACE(uri);
+        ServerProcess server({ "--port", "0", "--root", kRoot, "--store", uri }, dir.file("unreachable.log"));
+        EXPECT_EQ(server.port(), 0);
+        EXPECT_EQ(server.stop(), 1);
+        const std::string log = server.stderrText();
+        EXPECT_NE(log.find("cannot open the event store"), std::string::npos) << log;
+        EXPECT_NE(log.find("***"), std::string::npos) << log;
+        EXPECT_EQ(log.find("s3cret-word"), std::string::npos) << log;
+    }
+}
+
 // A file of the first collector (no schema version, batches without keys) is migrated in
 // place: its events stay, its batches get keys of their own, new batches are keyed.
 TEST(CollectorMigration, AnUnversionedSqliteFileKeepsItsEventsAndGainsBatchKeys)
