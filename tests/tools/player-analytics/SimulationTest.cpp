@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -54,6 +55,60 @@ TEST(SimulatedPlayers, AreTheSameForASeedAndEveryEventTheySendIsStoredOnce)
     ASSERT_EQ(other.run.status, 0);
     EXPECT_NE(other.counts.serialize(), one.counts.serialize());
     EXPECT_EQ(number(getJson(server->port(), "/stats"), "events"), events + number(other.counts, "events"));
+}
+
+TEST(SimulatedPlayers, ABadCommandLineSaysWhatIsWrongAndPlaysNobody)
+{
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    const std::string content = " --content " + kContentRoot;
+    const Case cases[] = {
+        { content + " --players 3", "needs --content DIR, --server URL and --players N" },
+        { content + " --server http://127.0.0.1:1 --players 0", "--players needs a whole number from 1" },
+        { content + " --server ftp://127.0.0.1 --players 3", "--server needs an http:// address" },
+        { content + " --server http://127.0.0.1:1 --players 3 --jobs 0", "--jobs needs a whole number from 1" },
+        { content + " --server http://127.0.0.1:1 --players 3 --colour blue", "unknown option --colour" },
+        { " --content /no/such/folder --server http://127.0.0.1:1 --players 3", "no scenario list" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        CommandRun run = runCommand(std::string(QH_STORY_PLAYER) + " simulate" + c.arguments + " 2>&1");
+        EXPECT_EQ(run.status, 2);
+        ASSERT_EQ(run.lines.size(), 1u);
+        EXPECT_NE(run.lines[0].find(c.says), std::string::npos) << run.lines[0];
+    }
+}
+
+// quietholm-report refuses what it cannot read, and never makes or changes a store on the way.
+TEST(ReportTool, RefusesABadCommandLineAndStoresItCannotReadWithoutTouchingThem)
+{
+    TempDir dir;
+    const std::string tool = std::string(QH_REPORT_TOOL);
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string says;
+    };
+    std::ofstream(dir.file("not-a-database")) << "plain text";
+    const Case cases[] = {
+        { "", 2, "give the store" },
+        { " --db " + dir.file("missing.sqlite"), 2, "there is no database" },
+        { " --store " + dir.file("x.sqlite"), 2, "--store wants a postgresql:// URI" },
+        { " --db " + dir.file("not-a-database") + " --format xml", 2, "--format wants" },
+        { " --db " + dir.file("not-a-database"), 1, "cannot open" },
+        { " --store 'postgresql:///x?host=/no/such/folder'", 1, "cannot open" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        CommandRun run = runCommand(tool + c.arguments + " --content " + kContentRoot + " 2>&1");
+        EXPECT_EQ(run.status, c.status);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_NE(run.lines[0].find(c.says), std::string::npos) << run.lines[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.sqlite")));
+    EXPECT_EQ(readFile(dir.file("not-a-database")), "plain text");
 }
 
 // A run of a few thousand players through two collectors on one PostgreSQL database, the
