@@ -218,13 +218,36 @@ bool SqliteEventStore::stats(Stats& stats, std::string& error)
 
 bool SqliteEventStore::forEachRow(const RowSink& sink, std::string& error)
 {
-    std::lock_guard lock(m_mutex);
+    // A file is read through a connection of its own, so that a long report never holds back
+    // the batches arriving meanwhile (in WAL mode readers and the writer do not wait for each
+    // other); a database in memory has only the one connection.
+    sqlite3* reader = nullptr;
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    const bool inMemory = m_path.empty() || m_path == ":memory:" || m_path.rfind("file:", 0) == 0;
+    if (inMemory) {
+        lock.lock();
+        reader = m_db;
+    } else if (sqlite3_open_v2(m_path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = reader ? sqlite3_errmsg(reader) : "cannot open the database";
+        sqlite3_close(reader);
+        return false;
+    }
+    struct Closer {
+        sqlite3* db;
+        bool own;
+        ~Closer()
+        {
+            if (own)
+                sqlite3_close(db);
+        }
+    } closer { reader, !inMemory };
+    sqlite3_busy_timeout(reader, 5000);
     Statement statement;
-    if (sqlite3_prepare_v2(m_db,
+    if (sqlite3_prepare_v2(reader,
             "SELECT b.uuid, e.json FROM events e JOIN batches b ON b.id = e.batch_id ORDER BY b.uuid, e.date, e.id", -1,
             &statement.handle, nullptr)
         != SQLITE_OK) {
-        error = sqlite3_errmsg(m_db);
+        error = sqlite3_errmsg(reader);
         return false;
     }
     Row row;
@@ -237,7 +260,7 @@ bool SqliteEventStore::forEachRow(const RowSink& sink, std::string& error)
         sink(row);
     }
     if (step != SQLITE_DONE) {
-        error = sqlite3_errmsg(m_db);
+        error = sqlite3_errmsg(reader);
         return false;
     }
     return true;
