@@ -32,4 +32,5 @@ export TZ=UTC
 
 QH_SCREENS_OUT=docs/screens QH_SOURCE_DIR="$root" "$build/tests/scenes/qh_scenes_tests" \
   --gtest_filter='*Screen*' > "$work/tests.log" 2>&1 || { cat "$work/tests.log"; exit 1; }
+docs/screens/report.sh > /dev/null
 echo "docs/screens/: $(ls docs/screens/*.png | wc -l) pictures made anew"

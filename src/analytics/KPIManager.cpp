@@ -105,6 +105,13 @@ void KPIManager::sendRiddle(std::string_view riddle, bool result, std::string_vi
     add(std::move(e), Delivery::Queued);
 }
 
+void KPIManager::sendHint(std::string_view riddle)
+{
+    picojson::object e = event("hint", "Event");
+    e["riddle"] = str(riddle);
+    add(std::move(e), Delivery::Queued);
+}
+
 void KPIManager::sendShare(int kind, std::string_view text)
 {
     picojson::object e = event("share", "Event");
@@ -167,6 +174,7 @@ void KPIManager::add(picojson::object e, Delivery delivery)
     if (e.find("date") == e.end())
         e["date"] = picojson::value(static_cast<double>(Clock::current().now()));
     m_queue.emplace_back(std::move(e));
+    ++m_recorded;
 
     bool immediate = delivery == Delivery::Immediate;
     if (m_queue.size() > kQueueLimit || immediate) {
@@ -282,6 +290,7 @@ void KPIManager::resetForTesting()
     m_sending = false;
     m_sendingNumber = -1;
     m_sendingPath.clear();
+    m_recorded = 0;
     ++m_generation;
 }
 

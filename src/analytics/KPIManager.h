@@ -38,6 +38,9 @@ public:
     void sendPage(std::string_view page, std::string_view extra);
     void sendSelect(std::string_view a, std::string_view b);
     void sendRiddle(std::string_view riddle, bool result, std::string_view answer);
+    // A hint asked for on a riddle ("riddle" named as in sendRiddle), so that a report can tell
+    // which hints are taken and whether the next answer comes right.
+    void sendHint(std::string_view riddle);
     // "param2" carries the text only for kind 1 with a non-empty text.
     void sendShare(int kind, std::string_view text);
     void sendBanner(int n);
@@ -62,6 +65,8 @@ public:
     const std::string& endpoint() const { return m_endpoint; }
 
     size_t queuedCount() const { return m_queue.size(); }
+    // Events queued since the start or resetForTesting (simulated players count what they sent).
+    unsigned long long recordedCount() const { return m_recorded; }
     bool isSending() const { return m_sending; }
     int sendCounter() const { return m_sendCounter; }
     // Full path of batch file n in the writable directory.
@@ -83,6 +88,7 @@ private:
     // Completions of an upload started before resetForTesting are ignored.
     unsigned m_generation = 0;
     Recording m_recording = Recording::On;
+    unsigned long long m_recorded = 0;
 };
 
 } // namespace qh

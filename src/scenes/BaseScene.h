@@ -118,6 +118,8 @@ public:
     void onRewardComplete() override;
     void sendAnalyticsSelect(LmMessage* message, const LmMessageSelect* option, LmAvatar* avatar);
     void sendAnalyticsNazo(LmMessage* message, LmAvatar* avatar, const std::string& answer, const std::string& riddle);
+    // The hint asked for on the riddle that sendAnalyticsNazo names alike.
+    void sendAnalyticsHint(LmAvatar* avatar, const std::string& riddle);
 
     // The story screen on display (the running scene's child with its tag), or null.
     static BaseScene* getInstance();

@@ -240,4 +240,10 @@ void BaseScene::sendAnalyticsNazo(LmMessage* message, LmAvatar* avatar, const st
     KPIManager::sharedInstance().sendRiddle(base, correct, answer);
 }
 
+void BaseScene::sendAnalyticsHint(LmAvatar* avatar, const std::string& riddle)
+{
+    if (avatar)
+        KPIManager::sharedInstance().sendHint(avatar->name + "/謎/" + riddle);
+}
+
 } // namespace qh

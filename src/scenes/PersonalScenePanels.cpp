@@ -357,6 +357,7 @@ void PersonalScene::onHintUpdate()
 {
     if (!m_avatar)
         return;
+    sendAnalyticsHint(m_avatar.get(), photoForAnalytics());
     showProgress(uiText(kSending), kProgressText);
     LmSenario::getInstance()->updateRequestHint(SceneIndexType::Personal, m_avatar->scenario, 0);
 }

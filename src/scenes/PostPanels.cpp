@@ -505,6 +505,7 @@ void PostPanels::onHintUpdate()
     LmMessage* message = nullptr;
     if (!m_host.postOfRow(m_currentRow, post, avatar, message))
         return;
+    m_screen.sendAnalyticsHint(avatar, std::string(message->photo));
     m_screen.showProgress("", ProgressLayer::Corner);
     LmSenario::getInstance()->updateRequestHint(m_settings.scene, m_host.hintAidOfPost(*post), m_host.requestIndexOfRow(m_currentRow));
 }

@@ -123,6 +123,7 @@ TEST_F(KPIManagerTest, EventsAreSerialisedCompactlyWithSortedKeys)
             R"({"action":"Event",)" + date + R"(,"param1":"say \"hi\"","param2":"2","type":"select"})" },
         { "riddle", [] { kpi().sendRiddle("r7", true, "\u3042\u3044\n"); },
             "{\"action\":\"Event\",\"answer\":\"\u3042\u3044\\n\"," + date + R"(,"result":true,"riddle":"r7","type":"riddle"})" },
+        { "hint", [] { kpi().sendHint("Mara/r7"); }, R"({"action":"Event",)" + date + R"(,"riddle":"Mara\/r7","type":"hint"})" },
         { "share kind 1 with text", [] { kpi().sendShare(1, "look"); },
             R"({"action":"Event",)" + date + R"(,"param1":"1","param2":"look","type":"share"})" },
         { "share kind 1 without text", [] { kpi().sendShare(1, ""); },

@@ -3,7 +3,11 @@
 
 #include "ChatTestSupport.h"
 
+#include "analytics/KPIManager.h"
 #include "engine/LmMessage.h"
+#include "platform/storage/SettingsStore.h"
+
+#include <fstream>
 #include "platform/stage/MenuItem.h"
 #include "platform/stage/SpriteBatch.h"
 #include "scenes/ProgressLayer.h"
@@ -277,6 +281,15 @@ TEST_F(ChatPanelsTest, TheHintChooserComesFirstAndAHintArrivesAsAMessage)
     EXPECT_TRUE(showsText("Hint: it is small")) << "the hint is the chat's newest message";
     EXPECT_TRUE(chat().isBarActive()) << "and it takes the answer";
     EXPECT_EQ(chat().currentMessage()->idx, 2);
+
+    // The event log has the hint, named as the riddle's answers are.
+    KPIManager::sharedInstance().save();
+    std::string logged;
+    for (int n = 0; n < SettingsStore::instance().getIntegerForKey(KPIManager::kWriteCountKey, 0); ++n) {
+        std::ifstream in(KPIManager::batchFilePath(n));
+        logged += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(logged.find(R"({"action":"Event","date":1700000003,"riddle":"Mira\/謎\/","type":"hint"})"), std::string::npos) << logged;
 }
 
 TEST_F(ChatPanelsTest, TypeThreeCharactersChooseThroughTheGossipChooser)

@@ -3,6 +3,8 @@
 #include "platform/json/OutsideJson.h"
 #include "platform/text/Utf8Decoder.h"
 
+#include <sodium.h>
+
 namespace qh::contentserver {
 
 namespace {
@@ -80,6 +82,22 @@ bool isText(const picojson::object& object, const char* key)
     return found != object.end() && found->second.is<std::string>();
 }
 
+// 128 bits of BLAKE2b over the batch as re-serialised (members in key order), so that the raw and
+// the url-encoded form of one batch are one batch.
+std::string digestKey(const picojson::value& root)
+{
+    static const bool ready = sodium_init() >= 0;
+    (void)ready;
+    std::string text = root.serialize();
+    unsigned char digest[16];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+    static const char* hex = "0123456789abcdef";
+    std::string key = "digest:";
+    for (unsigned char byte : digest)
+        key += { hex[byte >> 4], hex[byte & 15] };
+    return key;
+}
+
 } // namespace
 
 std::optional<AnalyticsBatch> AnalyticsBatch::parseBody(std::string_view body, std::string& error)
@@ -124,6 +142,17 @@ std::optional<AnalyticsBatch> AnalyticsBatch::parseBody(std::string_view body, s
     batch.uuid = object.at("uuid").get<std::string>();
     batch.titleId = object.at("title_id").get<std::string>();
     batch.platform = object.at("platform").get<std::string>();
+    auto named = object.find("batch_id");
+    if (named != object.end()) {
+        if (!named->second.is<std::string>() || named->second.get<std::string>().empty()) {
+            error = "batch has a \"batch_id\" that is not a non-empty text";
+            return std::nullopt;
+        }
+        // Scoped by the device: two devices naming their batches alike are not one.
+        batch.batchKey = "id:" + std::to_string(batch.uuid.size()) + ":" + batch.uuid + ":" + named->second.get<std::string>();
+    } else {
+        batch.batchKey = digestKey(root);
+    }
     size_t index = 0;
     for (const auto& element : data->second.get<picojson::array>()) {
         std::string where = "event " + std::to_string(index++);

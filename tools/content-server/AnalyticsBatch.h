@@ -7,7 +7,8 @@
 
 namespace qh::contentserver {
 
-// One uploaded batch: {"uuid","title_id","platform","data":[events]}, sent as the form body
+// One uploaded batch: {"uuid","title_id","platform","data":[events]} (and "batch_id", text, from
+// clients that name their batches), sent as the form body
 // "log=" followed by the JSON, raw or url-encoded.
 struct AnalyticsBatch {
     struct Event {
@@ -17,6 +18,11 @@ struct AnalyticsBatch {
         std::string json; // the event as sent, re-serialised compactly
     };
     std::string uuid;
+    // What makes the batch the one it is, for storing it once however often it is posted: the
+    // device's "batch_id" when the batch has one, otherwise a digest of the whole batch. The
+    // game posts a pending batch file again, byte for byte, until an answer arrives, so a batch
+    // whose answer was lost comes back with the same key.
+    std::string batchKey;
     std::string titleId;
     std::string platform;
     std::vector<Event> events;

@@ -1,6 +1,8 @@
 #include "ContentServer.h"
 
 #include "GraphRoutes.h"
+#include "ReportFormats.h"
+#include "StoreReport.h"
 #include "platform/core/Log.h"
 
 #include <chrono>
@@ -44,6 +46,7 @@ ContentServer::ContentServer(ServerOptions options)
           [this](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
               return m_router.serve(stream, closeConnection, connectionClosed);
           })
+    , m_events(EventStore::create(m_options.storeLocation()))
     , m_random(m_options.seed)
 {
 }
@@ -63,16 +66,29 @@ int ContentServer::bind()
         return -1;
     }
     std::string error;
-    if (!m_events.open(m_options.database, error)) {
-        logLine("content-server: cannot open database %s: %s", m_options.database.c_str(), error.c_str());
+    if (!m_events->open(error)) {
+        logLine("content-server: cannot open the event store %s: %s", m_events->describe().c_str(), error.c_str());
         return -1;
     }
+    if (!m_options.reportStore.empty()) {
+        m_reportEvents = EventStore::create(m_options.reportStore);
+        if (!m_reportEvents->open(error, EventStore::Access::ReadOnly)) {
+            logLine("content-server: cannot open the report's store %s: %s", m_reportEvents->describe().c_str(), error.c_str());
+            return -1;
+        }
+    }
+    std::string content = m_options.contentDir.empty() ? report::contentBeside(m_files.root()) : m_options.contentDir;
+    if (content.empty() || !m_riddles.read(content, error))
+        logLine("content-server: no story content for the report (%s); riddles compared in the usual mode",
+            content.empty() ? "none beside the root; --content DIR names it" : error.c_str());
+    else if (!error.empty())
+        logLine("content-server: %s", error.c_str());
     installRoutes();
     int port = m_connections.bind("127.0.0.1", m_options.port);
     if (port < 0)
         logLine("content-server: cannot listen on 127.0.0.1:%d", m_options.port);
     else
-        logLine("content-server: serving %s, events in %s", m_files.root().c_str(), m_options.database.c_str());
+        logLine("content-server: serving %s, events in %s", m_files.root().c_str(), m_events->describe().c_str());
     return port;
 }
 
@@ -122,6 +138,8 @@ void ContentServer::installRoutes()
         handleLog(body, response);
     });
     m_router.Get("/stats", [this](const httplib::Request&, httplib::Response& response) { handleStats(response); });
+    m_router.Get("/report", [this](const httplib::Request&, httplib::Response& response) { handleReport(false, response); });
+    m_router.Get("/report.json", [this](const httplib::Request&, httplib::Response& response) { handleReport(true, response); });
     installGraphRoutes(m_router, m_files);
     m_router.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleFile(request, response); });
 }
@@ -138,19 +156,32 @@ void ContentServer::handleLog(const std::string& body, httplib::Response& respon
     if (batch->repairedTexts > 0)
         logLine("content-server: %zu texts of a batch were not UTF-8; stored with U+FFFD in place of the broken bytes",
             batch->repairedTexts);
-    if (!m_events.store(*batch, unixNow(), error)) {
+    EventStore::Outcome outcome = m_events->store(*batch, unixNow(), error);
+    if (outcome == EventStore::Outcome::Unavailable) {
+        // A server error the game keeps the batch file for, and posts again later.
         logLine("content-server: could not store a batch: %s", error.c_str());
-        sendError(response, 500, "could not store the batch");
+        response.set_header("Retry-After", "30");
+        sendError(response, 503, "the event store is unavailable; send the batch again later");
         return;
     }
+    const bool duplicate = outcome == EventStore::Outcome::Duplicate;
+    if (duplicate)
+        logLine("content-server: batch %s was stored before; not stored again", batch->batchKey.c_str());
     picojson::object answer;
-    answer.emplace("stored", picojson::value(static_cast<double>(batch->events.size())));
+    answer.emplace("stored", picojson::value(duplicate ? 0.0 : static_cast<double>(batch->events.size())));
+    answer.emplace("duplicate", picojson::value(duplicate));
     response.set_content(picojson::value(answer).serialize(), "application/json");
 }
 
 void ContentServer::handleStats(httplib::Response& response)
 {
-    EventStore::Stats stats = m_events.stats();
+    EventStore::Stats stats;
+    std::string error;
+    if (!m_events->stats(stats, error)) {
+        logLine("content-server: could not read the event store: %s", error.c_str());
+        sendError(response, 503, "the event store is unavailable");
+        return;
+    }
     auto counts = [](const std::map<std::string, long long>& map) {
         picojson::object object;
         for (const auto& [name, count] : map)
@@ -163,6 +194,22 @@ void ContentServer::handleStats(httplib::Response& response)
     body.emplace("types", counts(stats.byType));
     body.emplace("actions", counts(stats.byAction));
     response.set_content(picojson::value(body).serialize(), "application/json");
+}
+
+void ContentServer::handleReport(bool json, httplib::Response& response)
+{
+    report::ReportFigures figures;
+    std::string error;
+    EventStore& source = m_reportEvents ? *m_reportEvents : *m_events;
+    if (!report::figuresOf(source, m_riddles.size() ? &m_riddles : nullptr, figures, error)) {
+        logLine("content-server: could not read the event store: %s", error.c_str());
+        sendError(response, 503, "the event store is unavailable");
+        return;
+    }
+    if (json)
+        response.set_content(report::jsonReport(figures), "application/json");
+    else
+        response.set_content(report::htmlReport(figures), "text/html; charset=utf-8");
 }
 
 void ContentServer::handleFile(const httplib::Request& request, httplib::Response& response)

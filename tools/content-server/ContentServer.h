@@ -5,8 +5,10 @@
 #include "HttpRouter.h"
 #include "ServerOptions.h"
 #include "StaticFiles.h"
+#include "RiddleBook.h"
 
 #include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <random>
 
@@ -29,13 +31,17 @@ private:
     bool shouldFail();
     void handleLog(const std::string& body, httplib::Response& response);
     void handleStats(httplib::Response& response);
+    void handleReport(bool json, httplib::Response& response);
     void handleFile(const httplib::Request& request, httplib::Response& response);
 
     ServerOptions m_options;
     HttpRouter m_router;
     ConnectionLoop m_connections;
     StaticFiles m_files;
-    EventStore m_events;
+    std::unique_ptr<EventStore> m_events;
+    // What /report reads: a replica given with --report-store, else m_events.
+    std::unique_ptr<EventStore> m_reportEvents;
+    report::RiddleBook m_riddles;
     std::mutex m_randomMutex;
     std::mt19937 m_random;
 };

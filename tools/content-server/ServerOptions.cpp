@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "EventStore.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -23,12 +25,18 @@ std::optional<long long> parseWhole(const std::string& text, long long low, long
 
 const char* ServerOptions::usage()
 {
-    return "usage: quietholm-content-server [--port N] [--root DIR] [--db FILE] [--delay-ms N]\n"
+    return "usage: quietholm-content-server [--port N] [--root DIR] [--db FILE | --store URI] [--delay-ms N]\n"
            "                                [--fail-rate P] [--seed N] [--request-timeout-ms N]\n"
            "                                [--exit-on-stdin-eof]\n"
            "  --port N             port on 127.0.0.1 (0: chosen by the system; default 8765)\n"
            "  --root DIR           folder served read-only (default content/server)\n"
            "  --db FILE            SQLite database for analytics events (default: in memory)\n"
+           "  --store URI          PostgreSQL for analytics events instead, as a libpq URI\n"
+           "                       (postgresql://user@host/db, or postgresql:///db?host=/socket/dir);\n"
+           "                       several servers may share one database\n"
+           "  --report-store URI   read /report from this PostgreSQL instead (a read replica of --store)\n"
+           "  --content DIR        the game folder whose riddles /report names (default: the\n"
+           "                       folder above --root when it holds GameData/)\n"
            "  --delay-ms N         wait N milliseconds before answering each request\n"
            "  --fail-rate P        answer 503 to this share (0..1) of requests\n"
            "  --seed N             seed of the failure draw (default 1)\n"
@@ -40,6 +48,7 @@ const char* ServerOptions::usage()
 std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args, std::string& error)
 {
     ServerOptions options;
+    bool dbGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--exit-on-stdin-eof") {
@@ -62,6 +71,21 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             options.root = value;
         } else if (flag == "--db") {
             options.database = value;
+            dbGiven = true;
+        } else if (flag == "--report-store") {
+            if (!EventStore::isPostgresLocation(value)) {
+                error = "--report-store wants a postgresql:// URI";
+                return std::nullopt;
+            }
+            options.reportStore = value;
+        } else if (flag == "--content") {
+            options.contentDir = value;
+        } else if (flag == "--store") {
+            if (!EventStore::isPostgresLocation(value)) {
+                error = "--store wants a postgresql:// URI";
+                return std::nullopt;
+            }
+            options.store = value;
         } else if (flag == "--delay-ms") {
             auto delay = parseWhole(value, 0, 600000);
             if (!delay) {
@@ -95,6 +119,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
             error = "unknown option " + flag;
             return std::nullopt;
         }
+    }
+    if (dbGiven && !options.store.empty()) {
+        error = "--db and --store name two stores; give one";
+        return std::nullopt;
     }
     return options;
 }

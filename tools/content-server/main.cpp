@@ -1,5 +1,5 @@
 // quietholm-content-server: serves content/server read-only on 127.0.0.1 and collects the
-// game's analytics uploads into SQLite.
+// game's analytics uploads into SQLite or PostgreSQL.
 #include "BuildConfig.h"
 #include "ContentServer.h"
 #include "StopWatcher.h"
@@ -11,6 +11,16 @@
 #include <sys/stat.h>
 
 using namespace qh::contentserver;
+
+#if defined(__SANITIZE_THREAD__)
+// Debian's cpp-httplib is a shared library built without ThreadSanitizer: the function-local
+// regular expressions it builds once and then reads from every worker are checked through an
+// inlined guard the sanitizer never sees, so each first concurrent use looks like a race.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
 
 namespace {
 
@@ -41,7 +51,7 @@ int main(int argc, char** argv)
     }
     if (options->root.empty())
         options->root = defaultRoot();
-    if (options->database == ":memory:")
+    if (options->store.empty() && options->database == ":memory:")
         qh::logLine("content-server: events are kept in memory only (--db FILE keeps them)");
 
     std::signal(SIGPIPE, SIG_IGN);

@@ -15,6 +15,7 @@ screens would not let a player do. See docs/STORY-PLAYER.md.
 usage: quietholm-story --content DIR [options]                 a prompt on a terminal, else a script on stdin
        quietholm-story --content DIR --script FILE [options]   plays a script
        quietholm-story explore --content DIR [options]         plays every branch (explore --help)
+       quietholm-story simulate --content DIR --server URL --players N   simulated players (simulate --help)
 
 Options:
   --content DIR      the game folder, holding GameData/ (scenariolist, the .scro files)

@@ -6,14 +6,12 @@
 #include "LiveCommands.h"
 #include "StoryWatch.h"
 #include "PlayerOptions.h"
+#include "SimulateCommand.h"
 #include "StoryEnvironment.h"
 #include "StoryPlayer.h"
 #include "StringsCommand.h"
 #include "LoadProblems.h"
 #include "NewStory.h"
-#include "PlayerOptions.h"
-#include "StoryEnvironment.h"
-#include "StoryPlayer.h"
 #include "TryCommand.h"
 
 #include <cstdio>
@@ -90,5 +88,7 @@ int main(int argc, char** argv)
         return qh::story::runTry({ args.begin() + 1, args.end() });
     if (!args.empty() && args.front() == "new")
         return qh::story::runNewStory({ args.begin() + 1, args.end() });
+    if (!args.empty() && args.front() == "simulate")
+        return qh::story::SimulateCommand::run({ args.begin() + 1, args.end() });
     return play(args);
 }

@@ -332,7 +332,9 @@ TEST_F(ContentServerTest, KeepsServingOthersWhileConnectionsStall)
         auto file = client.Get("/notes.txt");
         ASSERT_TRUE(file) << "no answer while " << stalled.size() << " connections stall";
         EXPECT_EQ(file->body, "plain");
-        auto posted = client.Post("/log.php", gameBatch("u", { R"({"action":"Make","date":1})" }), "application/x-www-form-urlencoded");
+        // Five batches of their own (a batch posted again is stored once).
+        auto posted = client.Post("/log.php", gameBatch("u", { R"({"action":"Make","date":)" + std::to_string(i + 1) + "}" }),
+            "application/x-www-form-urlencoded");
         ASSERT_TRUE(posted);
         EXPECT_EQ(posted->status, 200);
     }
@@ -433,6 +435,9 @@ TEST_F(ContentServerTest, BadOptionsExitWithAnErrorInsteadOfServing)
         { { "--delay-ms", "soon" }, 2 },
         { { "--colour", "blue" }, 2 },
         { { "--root", "/no/such/folder" }, 1 },
+        { { "--db", "events.sqlite", "--store", "postgresql:///events" }, 2 },
+        { { "--store", "events.sqlite" }, 2 },
+        { { "--store", "postgresql:///events?host=/no/such/socket/folder" }, 1 }, // no server there
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
