@@ -4,6 +4,7 @@
 #include "engine/SaveStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileUtils.h"
 
 #include <cerrno>
@@ -58,9 +59,21 @@ bool SaveJournal::append(const std::string& record)
     // A new journal's name counts only once it is on disk.
     if (ok && !existed)
         ok = SaveDisk::flushDirectoryAt(m_directory);
-    if (ok)
+    if (ok) {
         m_size += record.size();
-    return ok;
+        return true;
+    }
+    // The record may stand whole all the same, and the next start would complete a save that was
+    // reported lost: cut it off again.
+    int error = errno;
+    int again = SaveDisk::openExisting(path);
+    if (again >= 0) {
+        bool cut = SaveDisk::resize(again, path, m_size);
+        if (!SaveDisk::close(again, path) || !cut)
+            logLine("SaveStore: cannot cut a failed record off the save journal: %s", std::strerror(errno));
+    }
+    errno = error;
+    return false;
 }
 
 bool SaveJournal::reset()
@@ -194,8 +207,19 @@ bool SaveJournal::replay()
     }
     auto journal = readWholeFile(path, kLargestFile + (64u << 20));
     if (!journal) {
-        // It stays: the files may need it.
-        logLine("SaveStore: cannot read the save journal: %s", std::strerror(errno));
+        int error = errno;
+        logLine("SaveStore: cannot read the save journal: %s", std::strerror(error));
+        // Not one we can ever read (another user's, a directory, a pipe): the files are loaded
+        // as they are, and it is kept aside so that later saves can journal again. A read that
+        // failed otherwise leaves it for the next try.
+        struct stat info {};
+        bool unusable = error == EACCES || error == EPERM || error == EISDIR || error == EINVAL
+            || (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode));
+        if (unusable && !setAside(path).empty()) {
+            m_size = 0;
+            m_namesChanged = true;
+            return true;
+        }
         return false;
     }
     bool ok = true;

@@ -369,6 +369,66 @@ TEST_F(SaveFault, AFailedFileOperationAndThenACrashLeaveOneWholeSave)
     }
 }
 
+// A save that fails is reported when, and only when, what it saved is lost: a failure after its
+// record stands only leaves work for the journal, and the next start loads the new state.
+TEST_F(SaveFault, AFailedSaveIsReportedExactlyWhenItsStateIsLost)
+{
+    writeStory();
+    snapshot();
+    for (Way way : kWays) {
+        SCOPED_TRACE(nameOf(way));
+        int reportedCount = 0, durableCount = 0;
+        for (int failAt = 0;; ++failAt) {
+            restoreSnapshot();
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            pid_t child = ::fork();
+            if (child == 0) {
+                ::close(fds[0]);
+                LmSenario& engine = *LmSenario::getInstance();
+                engine.initNewsFeedSetting();
+                saveBy(engine, way);
+                changeEverything(engine, 1);
+                engine.save();
+                changeSome(engine, 2);
+                std::string line = stateKey(engine) + "\n";
+                FaultPlan plan(failAt, -1);
+                SaveDisk::install(&plan);
+                bridge.clear();
+                engine.save();
+                SaveDisk::install(nullptr);
+                bool reported = false;
+                for (const auto& call : bridge.callsTo("sendEvent"))
+                    reported = reported || std::get<std::string>(call.args[1]) == "CRASH_SAVEDATA";
+                line += std::to_string(plan.count()) + (reported ? " reported\n" : " silent\n");
+                (void)!::write(fds[1], line.data(), line.size());
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            std::string written = readAndClose(fds[0]);
+            size_t newline = written.find('\n');
+            ASSERT_NE(newline, std::string::npos);
+            const std::string saved = written.substr(0, newline);
+            const int operations = std::atoi(written.c_str() + newline + 1);
+            if (failAt >= operations)
+                break;
+            const bool reported = written.find(" reported") != std::string::npos;
+            bool broken = false;
+            const bool lost = loadedState(broken) != saved;
+            ASSERT_FALSE(broken);
+            EXPECT_EQ(reported, lost) << "failure at operation " << failAt << " of " << operations << ": "
+                                      << (lost ? "lost and not reported" : "reported, yet the save was made");
+            (reported ? reportedCount : durableCount) += 1;
+        }
+        std::printf("[ stats    ] %s: %d failures lost the save and were reported, %d left it made\n", nameOf(way), reportedCount,
+            durableCount);
+        EXPECT_GT(reportedCount, 0);
+        EXPECT_GT(durableCount, 0);
+    }
+}
+
 } // namespace
 } // namespace qh::test
 

@@ -60,14 +60,47 @@ bool isRegularFile(const std::string& path)
 
 } // namespace
 
+const char* fileKindName(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return "a file";
+    case S_IFDIR:
+        return "a directory";
+    case S_IFIFO:
+        return "a named pipe";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "a device";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFLNK:
+        return "a symbolic link";
+    default:
+        return "not a file";
+    }
+}
+
 std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
+    // A pipe or device is never opened: opening one may block or act on the device.
     struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        logLine("FileUtils: %s is not a regular file (%s); not read", path.c_str(), fileKindName(info.st_mode));
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        int error = errno;
+        if (error != ENOENT && error != ENOTDIR)
+            logLine("FileUtils: cannot open %s: %s", path.c_str(), std::strerror(error));
+        errno = error;
+        return std::nullopt;
+    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
         return std::nullopt;
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
