@@ -208,7 +208,7 @@ bool SaveJournal::replay()
     auto journal = readWholeFile(path, kLargestFile + (64u << 20));
     if (!journal) {
         int error = errno;
-        logLine("SaveStore: cannot read the save journal: %s", std::strerror(error));
+        logLine("SaveStore: cannot read the save journal: %s", fileProblem(path, error).c_str());
         // Not one we can ever read (another user's, a directory, a pipe): the files are loaded
         // as they are, and it is kept aside so that later saves can journal again. A read that
         // failed otherwise leaves it for the next try.

@@ -97,7 +97,14 @@ void SaveStore::scramble(std::string& bytes, uint64_t offset)
 std::optional<std::string> SaveStore::readScrambled(const std::string& path)
 {
     auto bytes = readWholeFile(path, kLargestFile);
-    if (!bytes || bytes->empty())
+    if (!bytes) {
+        int error = errno;
+        if (error != ENOENT)
+            logLine("SaveStore: cannot read %s: %s", path.c_str(), fileProblem(path, error).c_str());
+        errno = error;
+        return std::nullopt;
+    }
+    if (bytes->empty())
         return std::nullopt;
     scramble(*bytes);
     return bytes;

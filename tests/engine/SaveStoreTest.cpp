@@ -651,7 +651,8 @@ void makeDamage(const std::string& data, const std::string& name, Harm damage)
         break;
     case Harm::Pipe:
         std::filesystem::remove(path);
-        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        ::chmod(path.c_str(), 0666); // one the player may open
         break;
     case Harm::DeviceLink:
         std::filesystem::remove(path);

@@ -100,7 +100,7 @@ bool replaceWithMode(const std::string& path, std::string_view bytes, mode_t mod
 
 } // namespace
 
-std::string setAside(const std::string& path)
+std::string setAside(const std::string& path, bool log)
 {
     for (int attempt = 1; attempt <= 100; ++attempt) {
         std::string aside = path + ".damaged";
@@ -117,14 +117,16 @@ std::string setAside(const std::string& path)
                 moved = ::rename(path.c_str(), aside.c_str());
         }
         if (moved == 0) {
-            logLine("AtomicFile: %s cannot be used; moved aside to %s", path.c_str(), aside.c_str());
+            if (log)
+                logLine("AtomicFile: %s cannot be used; moved aside to %s", path.c_str(), aside.c_str());
             return aside;
         }
         if (errno != EEXIST)
             break;
     }
     int error = errno;
-    logLine("AtomicFile: %s cannot be used and cannot be moved aside: %s", path.c_str(), std::strerror(error));
+    if (log)
+        logLine("AtomicFile: %s cannot be used and cannot be moved aside: %s", path.c_str(), std::strerror(error));
     errno = error;
     return {};
 }

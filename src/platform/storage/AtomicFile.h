@@ -21,7 +21,7 @@ bool atomicReplaceFile(const std::string& path, std::string_view bytes, unsigned
 // Moves what stands at path (a file the game cannot use, a directory where a file should be) out
 // of the way, to path + ".damaged" or, when that is taken, ".damaged.2" and on, so that nothing is
 // lost and a new file can take its place. The new name (one log line), or "" when it could not be
-// moved (errno set).
-std::string setAside(const std::string& path);
+// moved (errno set). log false leaves the line to the caller.
+std::string setAside(const std::string& path, bool log = true);
 
 } // namespace qh

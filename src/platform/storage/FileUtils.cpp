@@ -81,23 +81,25 @@ const char* fileKindName(unsigned mode)
     }
 }
 
+std::string fileProblem(const std::string& path, int error)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return std::string("it is ") + fileKindName(info.st_mode);
+    return std::strerror(error);
+}
+
 std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes)
 {
     // A pipe or device is never opened: opening one may block or act on the device.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        logLine("FileUtils: %s is not a regular file (%s); not read", path.c_str(), fileKindName(info.st_mode));
         errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return std::nullopt;
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        int error = errno;
-        if (error != ENOENT && error != ENOTDIR)
-            logLine("FileUtils: cannot open %s: %s", path.c_str(), std::strerror(error));
-        errno = error;
+    if (fd < 0)
         return std::nullopt;
-    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         errno = EINVAL;
@@ -106,6 +108,7 @@ std::optional<std::string> readWholeFile(const std::string& path, size_t maxByte
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         ::close(fd);
         logLine("FileUtils: %s is too large to read (%lld bytes)", path.c_str(), static_cast<long long>(info.st_size));
+        errno = EFBIG;
         return std::nullopt;
     }
     std::string bytes;
