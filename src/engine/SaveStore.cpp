@@ -114,6 +114,10 @@ bool SaveStore::writeScrambled(const std::string& path, std::string_view plain)
 {
     std::string bytes(plain);
     scramble(bytes);
+    // A directory in a save file's place holds nothing of the save: it makes room.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && setAside(path).empty())
+        return false;
     return atomicReplaceFile(path, bytes);
 }
 

@@ -45,10 +45,6 @@ bool replaceWithMode(const std::string& path, std::string_view bytes, mode_t mod
         logLine("AtomicFile: refusing to write an empty file name");
         return false;
     }
-    // A rename cannot replace a directory; anything else in the way is replaced by the rename.
-    struct stat there {};
-    if (::lstat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && setAside(path).empty())
-        return false;
 
     static std::atomic<unsigned> counter { 0 };
     std::string temp;

@@ -15,8 +15,7 @@ bool atomicReplaceFile(const std::string& path, std::string_view bytes);
 // The same with the file's mode forced (0600 for secrets); the temporary file has that mode from
 // its creation, so the bytes are never readable more widely.
 bool atomicReplaceFile(const std::string& path, std::string_view bytes, unsigned forcedMode);
-// A directory where a file is to be written is first moved aside (setAside) and logged; a pipe,
-// device or socket there is replaced by the file.
+// A pipe, device or socket at path is replaced by the file; a directory makes it fail.
 
 // Moves what stands at path (a file the game cannot use, a directory where a file should be) out
 // of the way, to path + ".damaged" or, when that is taken, ".damaged.2" and on, so that nothing is

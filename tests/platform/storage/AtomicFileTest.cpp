@@ -56,16 +56,15 @@ TEST_F(AtomicFileTest, KeepsTheModeOfTheReplacedFile)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(AtomicFileTest, AFolderInTheWayIsMovedAsideAndAFailureLogsOneLine)
+TEST_F(AtomicFileTest, FailureLeavesOldStateAndLogsOneLine)
 {
-    // A folder in the way is moved aside, with what it holds, and the file takes its place.
-    std::filesystem::create_directories(m_dir.file("taken/inside"));
-    std::filesystem::create_directories(m_dir.file("taken.damaged"));
-    EXPECT_TRUE(atomicReplaceFile(m_dir.file("taken"), "bytes"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(m_dir.file("taken")));
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("taken.damaged.2/inside"))) << "an earlier one is never replaced";
+    // The target is a folder: the rename fails after the temporary file was written.
+    std::filesystem::create_directory(m_dir.file("taken"));
+    EXPECT_FALSE(atomicReplaceFile(m_dir.file("taken"), "bytes"));
+    EXPECT_EQ(filesIn(m_dir.path()), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("taken")));
     ASSERT_EQ(m_lines.size(), 1u);
-    EXPECT_NE(m_lines[0].find("moved aside"), std::string::npos);
+    EXPECT_NE(m_lines[0].find("AtomicFile"), std::string::npos);
 
     m_lines.clear();
     EXPECT_FALSE(atomicReplaceFile(m_dir.file("no/such/dir/file"), "bytes"));
@@ -74,4 +73,20 @@ TEST_F(AtomicFileTest, AFolderInTheWayIsMovedAsideAndAFailureLogsOneLine)
 }
 
 } // namespace
+TEST_F(AtomicFileTest, SetAsideKeepsWhatItMovesAndNeverReplacesAnEarlierOne)
+{
+    std::filesystem::create_directories(m_dir.file("taken/inside"));
+    std::filesystem::create_directories(m_dir.file("taken.damaged"));
+    EXPECT_EQ(setAside(m_dir.file("taken")), m_dir.file("taken.damaged.2"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("taken.damaged.2/inside")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("taken.damaged")));
+    EXPECT_TRUE(atomicReplaceFile(m_dir.file("taken"), "bytes"));
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_NE(m_lines[0].find("moved aside"), std::string::npos);
+
+    m_lines.clear();
+    EXPECT_EQ(setAside(m_dir.file("missing")), "");
+    EXPECT_EQ(m_lines.size(), 1u);
+}
+
 } // namespace qh
