@@ -1,6 +1,7 @@
 // The game against a content server that stalls: one that takes connections and never answers,
 // and one that answers the start file but holds every banner. The disclaimer must come within a
-// few seconds of real time, and leaving must not wait for the server.
+// few seconds of real time, and leaving must not wait for the server. And the banner downloads
+// across a stay in the background.
 
 #include "GameRun.h"
 
@@ -113,6 +114,33 @@ TEST(StalledServerGame, BannersThatNeverArriveHoldNeitherTheFirstScreenNorTheQui
         release = true;
     }
     released.notify_all();
+}
+
+// Leaving for the background pauses the banner downloads; coming back must go on with them.
+TEST(StalledServerGame, DownloadsPausedInTheBackgroundGoOnInTheForeground)
+{
+    GameFolder folder;
+    httplib::Server server;
+    std::atomic<int> bannerRequests { 0 };
+    server.Get("/download501/downloaddata.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"smartbeat":0,"banner":[{"id":"1","file":"back.png","ios":"","android":"","text":"t"}]})", "application/json");
+    });
+    server.Get("/download501/banner/back.png", [&](const httplib::Request&, httplib::Response& res) {
+        ++bannerRequests;
+        res.set_content("banner bytes", "image/png");
+    });
+    server.Post(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    ServerThread thread(server);
+    const int port = thread.start();
+    ASSERT_GT(port, 0);
+
+    // Away before the start file is asked for: the banner is queued while downloads are paused.
+    std::chrono::milliseconds took {};
+    CommandRun run = play(folder.path, "http://127.0.0.1:" + std::to_string(port),
+        "wait 0.1\nbackground\nwait 3\nforeground\nwait 8\nexpect text This application simulates\nquit\n", took);
+    EXPECT_EQ(run.status, 0) << transcript(run);
+    EXPECT_EQ(bannerRequests.load(), 1) << transcript(run);
+    EXPECT_EQ(fileText(folder.path + "/data/download/banner/back.png"), "banner bytes") << transcript(run);
 }
 
 } // namespace
