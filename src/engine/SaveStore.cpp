@@ -349,8 +349,8 @@ void SaveStore::tellPlayer(const std::string& file, int error)
         return;
     m_playerTold = true;
     std::string folder = m_directory.size() > 1 && m_directory.back() == '/' ? m_directory.substr(0, m_directory.size() - 1) : m_directory;
-    std::string message = "Your progress could not be saved (" + file + ": " + std::strerror(error) + ").\n\nThe game keeps its saves in "
-        + folder + ". Make sure that folder and the files in it belong to you and that the disk has room, then restart the game.";
+    std::string message = "Your progress could not be saved (" + file + ": " + std::strerror(error) + "). Make sure the folder " + folder
+        + " and its files are yours and the disk has room, then restart the game.";
     DeviceAccess::showDialogOK(message, kSaveFailedDialogTag);
 }
 

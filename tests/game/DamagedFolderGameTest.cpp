@@ -141,5 +141,38 @@ TEST_F(DamagedFolderGame, APipeForTheHostLogAndADirectoryForTheSettingsStartAndS
     EXPECT_TRUE(passed);
 }
 
+TEST_F(DamagedFolderGame, AFolderThatRefusesEverySaveIsToldToThePlayer)
+{
+    const std::string demo = fileText(std::string(QH_SOURCE_ROOT) + "/demos/tutorial.txt");
+    const std::string tutorial = withoutFinalQuit(demo) + "quit\n";
+    CommandRun first = play(root + "/data", tutorial, "tutorial", kStart);
+    ASSERT_EQ(first.status, 0) << transcript(first);
+    const std::string data = root + "/data";
+    bool passed = runAsPlayer(
+        root,
+        [&] {
+            // The folder and everything in it another user's.
+            for (const auto& file : fs::directory_iterator(data)) {
+                if (file.is_regular_file())
+                    makeForeign(file.path().string(), true);
+            }
+            if (runningAsRoot()) {
+                ASSERT_EQ(::chown(data.c_str(), 0, 0), 0);
+            }
+            ::chmod(data.c_str(), 0555);
+        },
+        [&] {
+            // An hour later, opening Pip's chat saves what arrived meanwhile.
+            CommandRun run = play(data,
+                "wait 6\ntap 320 910\nwait 1\ntap 320 210\nwait 1\nexpect text Your progress could not be saved\n"
+                "expect text " + data + "\nquit\n",
+                "refused", kStart + gameSeconds(tutorial) + 3600);
+            EXPECT_EQ(run.status, 0) << transcript(run);
+            EXPECT_TRUE(has(run, "Permission denied")) << transcript(run);
+        });
+    ::chmod(data.c_str(), 0755);
+    EXPECT_TRUE(passed);
+}
+
 } // namespace
 } // namespace qh::test
