@@ -65,9 +65,13 @@ bool SaveJournal::append(const std::string& record)
     }
     // The record may stand whole all the same, and the next start would complete a save that was
     // reported lost: cut it off again.
+    // A journal this record began goes whole: the next one is new again, and its name is
+    // flushed with it.
     int error = errno;
-    int again = SaveDisk::openExisting(path);
-    if (again >= 0) {
+    if (m_size == 0 && !existed) {
+        if (!SaveDisk::remove(path))
+            logLine("SaveStore: cannot remove a failed save journal: %s", std::strerror(errno));
+    } else if (int again = SaveDisk::openExisting(path); again >= 0) {
         bool cut = SaveDisk::resize(again, path, m_size);
         if (!SaveDisk::close(again, path) || !cut)
             logLine("SaveStore: cannot cut a failed record off the save journal: %s", std::strerror(errno));
