@@ -100,7 +100,8 @@ bool SaveJournal::checkpoint()
     for (auto it = m_unflushed.begin(); it != m_unflushed.end();) {
         std::string path = pathOf(*it);
         int fd = SaveDisk::openExisting(path);
-        if (fd < 0 && errno != ENOENT)
+        // Gone, or no longer a file (something else was put in its place): nothing to flush.
+        if (fd < 0 && errno != ENOENT && errno != EINVAL)
             return false;
         if (fd >= 0) {
             bool ok = SaveDisk::flush(fd, path);

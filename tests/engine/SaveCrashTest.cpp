@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,12 +66,34 @@ std::string stateKey(LmSenario& engine)
 
 // The ways a save goes to disk: through the journal, written whole beside the files, or through
 // the journal and then into the files at once (a checkpoint after each save).
-enum class Way { Journal, Whole, Checkpoint };
+// With failures injected, also through the journal with a backup that cannot be written in
+// place (a named pipe where it should be), which the save replaces beside it.
+enum class Way { Journal, Whole, Checkpoint, Unusable };
 constexpr Way kWays[] = { Way::Journal, Way::Whole, Way::Checkpoint };
+constexpr Way kFaultWays[] = { Way::Journal, Way::Whole, Way::Checkpoint, Way::Unusable };
 
 const char* nameOf(Way way)
 {
-    return way == Way::Journal ? "journal" : way == Way::Whole ? "whole files" : "checkpoint";
+    switch (way) {
+    case Way::Journal:
+        return "journal";
+    case Way::Whole:
+        return "whole files";
+    case Way::Checkpoint:
+        return "checkpoint";
+    case Way::Unusable:
+        return "a backup to replace";
+    }
+    return "";
+}
+
+// Before the save under test: a named pipe in place of a backup, for the save to replace.
+void prepareWay(const std::string& data, Way way)
+{
+    if (way != Way::Unusable)
+        return;
+    std::filesystem::remove(data + "mira.svd.bak");
+    ::mkfifo((data + "mira.svd.bak").c_str(), 0644);
 }
 
 void saveBy(LmSenario& engine, Way way)
@@ -277,6 +300,7 @@ protected:
             changeSome(engine, 2);
             line += stateKey(engine) + "\n";
             (void)!::write(fds[1], line.data(), line.size());
+            prepareWay(data, way);
             FaultPlan plan(failAt, killAt);
             SaveDisk::install(&plan);
             engine.save();
@@ -318,7 +342,7 @@ TEST_F(SaveFault, AFailedFileOperationAndThenACrashLeaveOneWholeSave)
 {
     writeStory();
     snapshot();
-    for (Way way : kWays) {
+    for (Way way : kFaultWays) {
         SCOPED_TRACE(nameOf(way));
         int newStates = 0, oldStates = 0, trials = 0;
         auto check = [&](const Outcome& outcome, int failAt, int killAt) {
@@ -375,7 +399,7 @@ TEST_F(SaveFault, AFailedSaveIsReportedExactlyWhenItsStateIsLost)
 {
     writeStory();
     snapshot();
-    for (Way way : kWays) {
+    for (Way way : kFaultWays) {
         SCOPED_TRACE(nameOf(way));
         int reportedCount = 0, durableCount = 0;
         for (int failAt = 0;; ++failAt) {
@@ -392,6 +416,7 @@ TEST_F(SaveFault, AFailedSaveIsReportedExactlyWhenItsStateIsLost)
                 engine.save();
                 changeSome(engine, 2);
                 std::string line = stateKey(engine) + "\n";
+                prepareWay(data, way);
                 FaultPlan plan(failAt, -1);
                 SaveDisk::install(&plan);
                 bridge.clear();
