@@ -39,7 +39,7 @@ void HostLog::line(const char* format, ...)
             c = ' ';
     }
 
-    if (m_toldAboutFailure)
+    if (m_notAFile)
         return;
     // Never blocking: a pipe or device in the log's place is not waited on, and not written.
     struct stat info {};
@@ -49,8 +49,10 @@ void HostLog::line(const char* format, ...)
         int error = errno;
         if (fd >= 0)
             ::close(fd);
-        logLine("HostLog: cannot append to %s (%s); platform events are not recorded", m_path.c_str(),
-            (other || fd >= 0) ? ("it is " + std::string(fileKindName(info.st_mode))).c_str() : std::strerror(error));
+        m_notAFile = other || fd >= 0;
+        if (!m_toldAboutFailure)
+            logLine("HostLog: cannot append to %s (%s); platform events are not recorded", m_path.c_str(),
+                m_notAFile ? ("it is " + std::string(fileKindName(info.st_mode))).c_str() : std::strerror(error));
         m_toldAboutFailure = true;
         return;
     }
