@@ -236,6 +236,7 @@ void KPIManager::send()
         request.body.assign(kBodyPrefix, kBodyPrefix + 4);
         request.body.insert(request.body.end(), bytes->begin(), bytes->end());
         request.tag = "kpi";
+        request.background = true; // no screen waits for it
 
         m_sending = true;
         m_sendingNumber = i;

@@ -9,8 +9,12 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileUtils.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qh {
 
@@ -31,6 +35,37 @@ std::string askDownloadDirectory()
         return {};
     }
     return *directory;
+}
+
+// A temporary file of atomicReplaceFile ("x.png.tmp.<pid>.<n>") whose writer is gone: this
+// process never wrote before, so its own number is an earlier process's too.
+bool isStaleTemporary(const std::string& name)
+{
+    size_t at = name.rfind(".tmp.");
+    if (at == std::string::npos)
+        return false;
+    char* end = nullptr;
+    long pid = std::strtol(name.c_str() + at + 5, &end, 10);
+    if (end == name.c_str() + at + 5 || *end != '.' || pid <= 0)
+        return false;
+    return pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+}
+
+// Partial files of downloads that a start left behind, removed at the next start.
+void removeStaleTemporaries(const std::string& directory)
+{
+    std::error_code error;
+    const std::filesystem::path folder = directory + "/" + ImageDownloadManager::kBannerFolder;
+    if (!std::filesystem::is_directory(folder, error))
+        return;
+    int removed = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error); !error && it != std::filesystem::end(it);
+         it.increment(error)) {
+        if (it->is_regular_file(error) && isStaleTemporary(it->path().filename().string()) && std::filesystem::remove(it->path(), error))
+            ++removed;
+    }
+    if (removed)
+        logLine("ImageDownloadManager: removed %d partial downloads of an earlier start", removed);
 }
 
 std::shared_ptr<ImageDownloadManager>* s_instance = nullptr;
@@ -66,6 +101,8 @@ ImageDownloadManager::ImageDownloadManager(std::string directory, Worker worker)
     : m_directory(std::move(directory))
     , m_worker(worker)
 {
+    if (!m_directory.empty())
+        removeStaleTemporaries(m_directory);
 }
 
 ImageDownloadManager::~ImageDownloadManager()
@@ -210,6 +247,9 @@ void ImageDownloadManager::startDownload(const ImageDownloadFile& file)
 {
     HttpRequest request;
     request.url = file.baseUrl + DownloadPath::encodeForUrl(file.relativePath);
+    request.maxResponseBytes = kMaxImageBytes;
+    // No screen waits for a banner; leaving cancels it.
+    request.background = true;
     // The request keeps the manager alive until its completion has run.
     HttpClient::instance().send(std::move(request),
         [self = shared_from_this()](const HttpResponse& response) { self->callbackHttpRequest(response); });

@@ -42,6 +42,8 @@ public:
     // --- Below: for the process instance's creation, tests and tools. ---
 
     static constexpr int kCopies = 3;
+    // What one image may weigh; a larger answer is dropped unwritten (as a failed try).
+    static constexpr size_t kMaxImageBytes = 8u << 20;
     static constexpr std::chrono::milliseconds kIdleWait { 200 };
     static constexpr const char* kBannerFolder = "banner/";
 
@@ -50,7 +52,8 @@ public:
         Manual, // no thread: runWorkerPass() takes the worker's steps (tests)
     };
     // A manager of its own; the download directory is asked from the device bridge now, and
-    // with none every banner is skipped (one log line).
+    // with none every banner is skipped (one log line). Partial files that an earlier start
+    // left in the banner folder are removed.
     static std::shared_ptr<ImageDownloadManager> create(Worker worker = Worker::Thread);
     ~ImageDownloadManager();
     ImageDownloadManager(const ImageDownloadManager&) = delete;

@@ -16,6 +16,27 @@ namespace {
 SaveDisk::Faults* g_faults = nullptr;
 
 // True when the operation may run; otherwise errno holds the injected error.
+// A file the save writes, opened so that a pipe or device in its place is never waited on
+// or written: -1 (errno EINVAL) for anything but a regular file.
+int openFile(const std::string& path, int flags)
+{
+    struct stat there {};
+    if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 bool allowed(SaveDisk::Operation operation, std::string_view path)
 {
     if (!g_faults)
@@ -38,21 +59,21 @@ int SaveDisk::openForWriting(const std::string& path)
 {
     if (!allowed(Operation::Open, path))
         return -1;
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 int SaveDisk::openForUpdate(const std::string& path)
 {
     if (!allowed(Operation::Open, path))
         return -1;
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    return openFile(path, O_WRONLY | O_CREAT);
 }
 
 int SaveDisk::openExisting(const std::string& path)
 {
     if (!allowed(Operation::Open, path))
         return -1;
-    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    return openFile(path, O_WRONLY);
 }
 
 int SaveDisk::openDirectory(const std::string& path)

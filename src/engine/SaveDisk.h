@@ -23,6 +23,8 @@ public:
     // Installs faults (not owned; nullptr removes them).
     static void install(Faults* faults);
 
+    // Files are opened without blocking and only when regular: a pipe or device in a file's
+    // place fails the open (EINVAL).
     // A file opened for writing, created or truncated; -1 on failure.
     static int openForWriting(const std::string& path);
     // A file opened for writing in place, created when missing; -1 on failure.

@@ -4,6 +4,7 @@
 #include "engine/SaveStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileUtils.h"
 
 #include <cerrno>
@@ -58,9 +59,25 @@ bool SaveJournal::append(const std::string& record)
     // A new journal's name counts only once it is on disk.
     if (ok && !existed)
         ok = SaveDisk::flushDirectoryAt(m_directory);
-    if (ok)
+    if (ok) {
         m_size += record.size();
-    return ok;
+        return true;
+    }
+    // The record may stand whole all the same, and the next start would complete a save that was
+    // reported lost: cut it off again.
+    // A journal this record began goes whole: the next one is new again, and its name is
+    // flushed with it.
+    int error = errno;
+    if (m_size == 0 && !existed) {
+        if (!SaveDisk::remove(path))
+            logLine("SaveStore: cannot remove a failed save journal: %s", std::strerror(errno));
+    } else if (int again = SaveDisk::openExisting(path); again >= 0) {
+        bool cut = SaveDisk::resize(again, path, m_size);
+        if (!SaveDisk::close(again, path) || !cut)
+            logLine("SaveStore: cannot cut a failed record off the save journal: %s", std::strerror(errno));
+    }
+    errno = error;
+    return false;
 }
 
 bool SaveJournal::reset()
@@ -83,7 +100,8 @@ bool SaveJournal::checkpoint()
     for (auto it = m_unflushed.begin(); it != m_unflushed.end();) {
         std::string path = pathOf(*it);
         int fd = SaveDisk::openExisting(path);
-        if (fd < 0 && errno != ENOENT)
+        // Gone, or no longer a file (something else was put in its place): nothing to flush.
+        if (fd < 0 && errno != ENOENT && errno != EINVAL)
             return false;
         if (fd >= 0) {
             bool ok = SaveDisk::flush(fd, path);
@@ -194,8 +212,19 @@ bool SaveJournal::replay()
     }
     auto journal = readWholeFile(path, kLargestFile + (64u << 20));
     if (!journal) {
-        // It stays: the files may need it.
-        logLine("SaveStore: cannot read the save journal: %s", std::strerror(errno));
+        int error = errno;
+        logLine("SaveStore: cannot read the save journal: %s", fileProblem(path, error).c_str());
+        // Not one we can ever read (another user's, a directory, a pipe): the files are loaded
+        // as they are, and it is kept aside so that later saves can journal again. A read that
+        // failed otherwise leaves it for the next try.
+        struct stat info {};
+        bool unusable = error == EACCES || error == EPERM || error == EISDIR || error == EINVAL
+            || (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode));
+        if (unusable && !setAside(path).empty()) {
+            m_size = 0;
+            m_namesChanged = true;
+            return true;
+        }
         return false;
     }
     bool ok = true;

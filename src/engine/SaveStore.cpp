@@ -3,6 +3,8 @@
 #include "engine/SaveDisk.h"
 #include "engine/SaveJournalRecord.h"
 
+#include "app/DeviceAccess.h"
+
 #include "BuildConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -49,6 +51,11 @@ uint64_t randomNumber()
     return (static_cast<uint64_t>(Random::current().next()) << 32) | Random::current().next();
 }
 
+bool isBackupName(std::string_view name)
+{
+    return name.ends_with(SaveStore::kBackupSuffix);
+}
+
 } // namespace
 
 SaveStore::SaveStore(std::string directory)
@@ -90,7 +97,14 @@ void SaveStore::scramble(std::string& bytes, uint64_t offset)
 std::optional<std::string> SaveStore::readScrambled(const std::string& path)
 {
     auto bytes = readWholeFile(path, kLargestFile);
-    if (!bytes || bytes->empty())
+    if (!bytes) {
+        int error = errno;
+        if (error != ENOENT)
+            logLine("SaveStore: cannot read %s: %s", path.c_str(), fileProblem(path, error).c_str());
+        errno = error;
+        return std::nullopt;
+    }
+    if (bytes->empty())
         return std::nullopt;
     scramble(*bytes);
     return bytes;
@@ -100,6 +114,10 @@ bool SaveStore::writeScrambled(const std::string& path, std::string_view plain)
 {
     std::string bytes(plain);
     scramble(bytes);
+    // A directory in a save file's place holds nothing of the save: it makes room.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && setAside(path).empty())
+        return false;
     return atomicReplaceFile(path, bytes);
 }
 
@@ -230,11 +248,11 @@ bool SaveStore::openInPlace(Staged& staged)
 bool SaveStore::writeReplacement(const Staged& staged)
 {
     std::string target = pathOf(staged.name);
+    // The rename replaces a pipe or a device; a directory has to make room first. It holds
+    // nothing of the save, so moving it before the save stands loses nothing.
     struct stat info {};
-    if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        logLine("SaveStore: %s is not a regular file", staged.name.c_str());
+    if (::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && setAside(target).empty())
         return false;
-    }
     std::string path = stagedPath(staged.name);
     int fd = SaveDisk::openForWriting(path);
     if (fd < 0) {
@@ -266,7 +284,7 @@ std::string SaveStore::recordOf(bool replacing) const
         patch.offset = staged.offset;
         patch.size = staged.offset + staged.bytes->size();
         patch.bytes = *staged.bytes;
-        if (replacing && staged.offset == 0)
+        if (replacing && staged.replaced)
             patch.kind = SaveJournalRecord::Kind::Replace;
         else if (previous && previous->bytes == staged.bytes && previous->offset == staged.offset)
             patch.kind = SaveJournalRecord::Kind::SameBytes;
@@ -303,10 +321,37 @@ void SaveStore::abort()
 
 bool SaveStore::failCommit(std::string_view why, const std::string& file)
 {
-    logLine("SaveStore: %.*s: %s; the previous save stays", static_cast<int>(why.size()), why.data(), std::strerror(errno));
+    int error = errno;
+    logLine("SaveStore: %.*s (%s): %s; the previous save stays", static_cast<int>(why.size()), why.data(), file.c_str(), std::strerror(error));
     m_failedFile = file;
     abort();
+    tellPlayer(file, error);
     return false;
+}
+
+const char* SaveStore::unusableReason(const std::string& name) const
+{
+    std::string path = pathOf(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return nullptr; // created by the save; a folder that refuses it fails there
+    if (!S_ISREG(info.st_mode))
+        return fileKindName(info.st_mode);
+    // Unreadable counts too: the next start could not load what was written there.
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    return nullptr;
+}
+
+void SaveStore::tellPlayer(const std::string& file, int error)
+{
+    if (m_playerTold)
+        return;
+    m_playerTold = true;
+    std::string folder = m_directory.size() > 1 && m_directory.back() == '/' ? m_directory.substr(0, m_directory.size() - 1) : m_directory;
+    std::string message = "Your progress could not be saved (" + file + ": " + std::strerror(error) + "). Make sure the folder " + folder
+        + " and its files are yours and the disk has room, then restart the game.";
+    DeviceAccess::showDialogOK(message, kSaveFailedDialogTag);
 }
 
 bool SaveStore::applyStaged()
@@ -337,7 +382,8 @@ bool SaveStore::applyStaged()
         if (signature) {
             m_written[staged.name] = Written { m_version, *signature };
         } else {
-            logLine("SaveStore: cannot write %s: %s; the journal holds it for the next save", staged.name.c_str(), std::strerror(errno));
+            logLine("SaveStore: cannot write %s: %s; the save stands in the journal, which completes it later", staged.name.c_str(),
+                std::strerror(errno));
             m_written.erase(staged.name);
             if (ok)
                 m_failedFile = staged.name;
@@ -362,20 +408,43 @@ bool SaveStore::commit()
         if (i == 0 || m_staged[i].bytes != m_staged[i - 1].bytes)
             newBytes += m_staged[i].bytes->size();
     }
-    const bool replacing = newBytes > m_largeSave;
+    const bool large = newBytes > m_largeSave;
+    bool unusableFiles = false;
+    for (auto& staged : m_staged) {
+        staged.unusable = unusableReason(staged.name);
+        if (!staged.unusable)
+            continue;
+        logLine("SaveStore: %s cannot be written in place (%s); it is replaced", staged.name.c_str(), staged.unusable);
+        if (staged.offset > 0) {
+            // Only the changed end is at hand; the caller writes the file whole next time.
+            errno = EACCES;
+            return failCommit("cannot write a file of the save", staged.name);
+        }
+        unusableFiles = true;
+    }
+    const bool replacing = large || unusableFiles;
     const uint64_t version = m_version + 1;
     if (replacing) {
         // The record starts the journal anew: what the journal held must be in the files first.
         if (!m_journal.checkpoint() || !m_journal.reset())
             return failCommit("cannot flush the previous saves", kJournalName);
-        for (auto& staged : m_staged) {
-            staged.replaced = staged.offset == 0;
+        for (size_t i = 0; i < m_staged.size();) {
+            Staged& staged = m_staged[i];
+            staged.replaced = staged.offset == 0 && (large || staged.unusable);
             if (staged.replaced && !writeReplacement(staged)) {
                 staged.replaced = false;
+                if (staged.unusable && isBackupName(staged.name)) {
+                    // The backup keeps an older save; the files themselves get this one.
+                    logLine("SaveStore: %s is skipped; it keeps an older save", staged.name.c_str());
+                    m_written.erase(staged.name);
+                    m_staged.erase(m_staged.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
                 return failCommit("cannot write a file of the save", staged.name);
             }
             if (!staged.replaced && !openInPlace(staged))
                 return failCommit("cannot write a file of the save", staged.name);
+            ++i;
         }
         // The staged files are on disk; their names too before the record that replaces.
         if (!SaveDisk::flushDirectoryAt(m_directory))
@@ -393,7 +462,9 @@ bool SaveStore::commit()
             // A replacing record that may stand whole must go before its staged files, or a
             // crash between the two would complete part of it; the journal holds nothing else.
             if (!m_journal.reset() || !SaveDisk::flushDirectoryAt(m_directory)) {
-                logLine("SaveStore: cannot clear the save journal; its save is left for the next start");
+                int error = errno;
+                logLine("SaveStore: cannot clear the save journal: %s; its save is left for the next start", std::strerror(error));
+                tellPlayer(kJournalName, error);
                 closeStaged();
                 m_staged.clear();
                 m_inTransaction = false;
@@ -405,7 +476,10 @@ bool SaveStore::commit()
         }
         return failCommit("cannot write the save journal", kJournalName);
     }
+    // The record stands: the save is made, whatever follows. Files that could not be written
+    // now are completed from the journal before the next save, or at the next start.
     m_version = version;
+    m_playerTold = false;
     bool ok = applyStaged();
     if (!ok)
         m_replayNeeded = true;
@@ -414,7 +488,7 @@ bool SaveStore::commit()
     m_inTransaction = false;
     if (ok && m_journal.size() > m_journalLimit)
         m_journal.checkpoint();
-    return ok;
+    return true;
 }
 
 bool SaveStore::replayJournal()

@@ -66,10 +66,18 @@ public:
     // cannot be written.
     bool stageWithBackup(const std::string& name, uint64_t offset, std::string plain);
     // Applies every staged file together. False when the save could not be made; the files then
-    // hold the previous save (or, after a failure past the commit, the new one, completed by the
-    // next save or start), and failedFile() names the file that failed.
+    // hold the previous save, and failedFile() names the file that failed.
+    //
+    // A file of the save that stands but cannot be read and written in place (another user's, a
+    // directory, a pipe or device) is written whole beside it and renamed over it (a directory is
+    // moved aside first); a backup that cannot be replaced either is skipped. A save that fails
+    // is told to the player once, naming the folder, until a save succeeds again. Once the
+    // save's record is flushed the save is made: a file operation that fails after it only
+    // leaves the journal to complete the files, and the commit still succeeds.
     bool commit();
     const std::string& failedFile() const { return m_failedFile; }
+    // The tag of the dialog that tells the player a save failed.
+    static constexpr int kSaveFailedDialogTag = 100117;
     // The version the last successful commit gave its files.
     uint64_t committedVersion() const { return m_version; }
     // Drops the staged files; the files on disk stay as they were.
@@ -118,8 +126,10 @@ private:
         std::shared_ptr<const std::string> bytes;
         // Open for writing in place (an existing file of a small save), or -1.
         int fd = -1;
-        // Written whole beside the target (a large save).
+        // Written whole beside the target (a large save, or a file that cannot be used in place).
         bool replaced = false;
+        // Why the file there cannot be written in place, or null.
+        const char* unusable = nullptr;
     };
 
     std::optional<Signature> signatureOf(const std::string& path) const;
@@ -132,6 +142,9 @@ private:
     // Removes staged and temporary files of saves that never committed; true when there were any.
     bool removeLeftovers();
     bool failCommit(std::string_view why, const std::string& file);
+    // Why the file at name cannot be read and written in place, or null (also when it is missing).
+    const char* unusableReason(const std::string& name) const;
+    void tellPlayer(const std::string& file, int error);
     void closeStaged();
     void removeStagedFiles();
     // Brings every file to the journal's last whole record; what the files hold is then unknown
@@ -146,6 +159,7 @@ private:
     bool m_leftoversRemoved = false;
     std::vector<Staged> m_staged;
     std::string m_failedFile;
+    bool m_playerTold = false;
     std::map<std::string, Written, std::less<>> m_written;
 
     SaveJournal m_journal;

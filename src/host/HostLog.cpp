@@ -2,9 +2,17 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileUtils.h"
 
 #include <cstdarg>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qh {
@@ -31,15 +39,30 @@ void HostLog::line(const char* format, ...)
             c = ' ';
     }
 
-    FILE* file = std::fopen(m_path.c_str(), "a");
-    if (!file) {
+    if (m_notAFile)
+        return;
+    // Never blocking: a pipe or device in the log's place is not waited on, and not written.
+    struct stat info {};
+    const bool other = ::stat(m_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    int fd = other ? -1 : ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        m_notAFile = other || fd >= 0;
         if (!m_toldAboutFailure)
-            logLine("HostLog: cannot append to %s; platform events are not recorded", m_path.c_str());
+            logLine("HostLog: cannot append to %s (%s); platform events are not recorded", m_path.c_str(),
+                m_notAFile ? ("it is " + std::string(fileKindName(info.st_mode))).c_str() : std::strerror(error));
         m_toldAboutFailure = true;
         return;
     }
-    std::fprintf(file, "%d %s\n", Clock::current().now(), text.data());
-    std::fclose(file);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%d ", Clock::current().now());
+    std::string lineText = stamp;
+    lineText += text.data();
+    lineText += '\n';
+    writeAll(fd, lineText);
+    ::close(fd);
 }
 
 } // namespace qh

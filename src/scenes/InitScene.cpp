@@ -159,6 +159,9 @@ void InitScene::startDownload()
     HttpRequest request;
     request.url = ServerSettings::contentFolderUrl() + kStartFileName;
     request.tag = kStartFileName;
+    // Its own short limit: a stalled server must not hold the disclaimer back for long.
+    request.connectTimeoutSeconds = 3;
+    request.timeoutSeconds = 3;
     HttpClient::instance().send(std::move(request),
         [self = RefPtr<InitScene>(this)](const HttpResponse& response) { self->callbackHttpRequest(response); });
 }

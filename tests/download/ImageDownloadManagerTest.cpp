@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <map>
+#include <csignal>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qh {
 namespace {
@@ -82,7 +86,7 @@ public:
             const auto& plan = m_plans[request.target];
             response.status = attempt < static_cast<int>(plan.size()) ? plan[attempt] : 200;
             if (response.status == 200)
-                response.set_content("image:" + request.target, "image/png");
+                response.set_content(m_bodies.count(request.target) ? m_bodies[request.target] : "image:" + request.target, "image/png");
         });
         m_port = m_thread.start();
     }
@@ -91,6 +95,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_plans[target] = std::move(statuses);
+    }
+    void body(const std::string& target, std::string bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_bodies[target] = std::move(bytes);
     }
     int hits(const std::string& target)
     {
@@ -105,6 +114,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, int> m_hits;
     std::map<std::string, std::vector<int>> m_plans;
+    std::map<std::string, std::string> m_bodies;
 };
 
 class ImageDownloadManagerTest : public ::testing::Test {
@@ -281,6 +291,81 @@ TEST_F(ImageDownloadManagerTest, WithoutADownloadDirectoryNothingIsQueued)
     manager->addBannerImage("qh_banner_ferry.png");
     EXPECT_EQ(manager->queueLength(), 0u);
     EXPECT_EQ(getBannerFilename("qh_banner_ferry.png"), std::nullopt);
+}
+
+TEST_F(ImageDownloadManagerTest, AnImageIsWrittenBesideItsNameAndRenamedSoNoPartOfItEverStandsThere)
+{
+    ScriptedServer server;
+    const std::string bytes(3u << 20, 'p');
+    server.body("/download501/banner/large.png", bytes);
+    ServerSettings::setContentServerUrl(server.url());
+    fs::create_directories(m_downloads + "/banner");
+    // Every change under the banner folder, in order: the name itself may only ever appear by a
+    // rename, never be created or written.
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (m_downloads + "/banner").c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    auto manager = ImageDownloadManager::create(ImageDownloadManager::Worker::Manual);
+    manager->addBannerImage("large.png");
+    ASSERT_TRUE(drive(*manager));
+    EXPECT_EQ(m_dir.read("download/banner/large.png"), bytes);
+    std::vector<std::string> onTheName;
+    bool besideIt = false;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            std::string name = event->len ? event->name : "";
+            if (name == "large.png")
+                onTheName.push_back(event->mask & IN_MOVED_TO ? "renamed in" : "written");
+            else if (name.starts_with("large.png.") && (event->mask & IN_MODIFY))
+                besideIt = true;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(onTheName, std::vector<std::string> { "renamed in" });
+    EXPECT_TRUE(besideIt);
+}
+
+TEST_F(ImageDownloadManagerTest, PartialFilesOfEarlierStartsAreRemovedAndAnOversizedImageIsNotWritten)
+{
+    // A writer that is gone (a child that has exited) and one that still runs.
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string stale = "download/banner/ferry.png.tmp." + std::to_string(gone) + ".0";
+    const std::string nested = "download/banner/season/a.png.tmp." + std::to_string(gone) + ".3";
+    const std::string live = "download/banner/other.png.tmp." + std::to_string(running) + ".1";
+    for (const auto& name : { stale, nested, live })
+        m_dir.write(name, std::string(1000, 'x'));
+    m_dir.write("download/banner/kept.png", "a banner");
+    test::LogCapture log;
+    ScriptedServer server;
+    server.body("/download501/banner/huge.png", std::string(ImageDownloadManager::kMaxImageBytes + 1, 'h'));
+    server.body("/download501/banner/largest.png", std::string(ImageDownloadManager::kMaxImageBytes, 'l'));
+    ServerSettings::setContentServerUrl(server.url());
+    auto manager = ImageDownloadManager::create(ImageDownloadManager::Worker::Manual);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_FALSE(fs::exists(m_dir.file(stale)));
+    EXPECT_FALSE(fs::exists(m_dir.file(nested)));
+    EXPECT_TRUE(fs::exists(m_dir.file(live)));
+    EXPECT_TRUE(fs::exists(m_dir.file("download/banner/kept.png")));
+    EXPECT_TRUE(log.anyContains("removed 2 partial downloads"));
+
+    manager->addBannerImage("huge.png");
+    manager->addBannerImage("largest.png");
+    ASSERT_TRUE(drive(*manager));
+    EXPECT_FALSE(fs::exists(banner("huge.png")));
+    EXPECT_EQ(server.hits("/download501/banner/huge.png"), 3);
+    EXPECT_EQ(fs::file_size(banner("largest.png")), ImageDownloadManager::kMaxImageBytes);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,12 +66,34 @@ std::string stateKey(LmSenario& engine)
 
 // The ways a save goes to disk: through the journal, written whole beside the files, or through
 // the journal and then into the files at once (a checkpoint after each save).
-enum class Way { Journal, Whole, Checkpoint };
+// With failures injected, also through the journal with a backup that cannot be written in
+// place (a named pipe where it should be), which the save replaces beside it.
+enum class Way { Journal, Whole, Checkpoint, Unusable };
 constexpr Way kWays[] = { Way::Journal, Way::Whole, Way::Checkpoint };
+constexpr Way kFaultWays[] = { Way::Journal, Way::Whole, Way::Checkpoint, Way::Unusable };
 
 const char* nameOf(Way way)
 {
-    return way == Way::Journal ? "journal" : way == Way::Whole ? "whole files" : "checkpoint";
+    switch (way) {
+    case Way::Journal:
+        return "journal";
+    case Way::Whole:
+        return "whole files";
+    case Way::Checkpoint:
+        return "checkpoint";
+    case Way::Unusable:
+        return "a backup to replace";
+    }
+    return "";
+}
+
+// Before the save under test: a named pipe in place of a backup, for the save to replace.
+void prepareWay(const std::string& data, Way way)
+{
+    if (way != Way::Unusable)
+        return;
+    std::filesystem::remove(data + "mira.svd.bak");
+    ::mkfifo((data + "mira.svd.bak").c_str(), 0644);
 }
 
 void saveBy(LmSenario& engine, Way way)
@@ -277,6 +300,7 @@ protected:
             changeSome(engine, 2);
             line += stateKey(engine) + "\n";
             (void)!::write(fds[1], line.data(), line.size());
+            prepareWay(data, way);
             FaultPlan plan(failAt, killAt);
             SaveDisk::install(&plan);
             engine.save();
@@ -318,7 +342,7 @@ TEST_F(SaveFault, AFailedFileOperationAndThenACrashLeaveOneWholeSave)
 {
     writeStory();
     snapshot();
-    for (Way way : kWays) {
+    for (Way way : kFaultWays) {
         SCOPED_TRACE(nameOf(way));
         int newStates = 0, oldStates = 0, trials = 0;
         auto check = [&](const Outcome& outcome, int failAt, int killAt) {
@@ -366,6 +390,67 @@ TEST_F(SaveFault, AFailedFileOperationAndThenACrashLeaveOneWholeSave)
             nameOf(way), clean.operations, trials, plans.size(), newStates, oldStates);
         EXPECT_GT(newStates, 0);
         EXPECT_GT(oldStates, 0);
+    }
+}
+
+// A save that fails is reported when, and only when, what it saved is lost: a failure after its
+// record stands only leaves work for the journal, and the next start loads the new state.
+TEST_F(SaveFault, AFailedSaveIsReportedExactlyWhenItsStateIsLost)
+{
+    writeStory();
+    snapshot();
+    for (Way way : kFaultWays) {
+        SCOPED_TRACE(nameOf(way));
+        int reportedCount = 0, durableCount = 0;
+        for (int failAt = 0;; ++failAt) {
+            restoreSnapshot();
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            pid_t child = ::fork();
+            if (child == 0) {
+                ::close(fds[0]);
+                LmSenario& engine = *LmSenario::getInstance();
+                engine.initNewsFeedSetting();
+                saveBy(engine, way);
+                changeEverything(engine, 1);
+                engine.save();
+                changeSome(engine, 2);
+                std::string line = stateKey(engine) + "\n";
+                prepareWay(data, way);
+                FaultPlan plan(failAt, -1);
+                SaveDisk::install(&plan);
+                bridge.clear();
+                engine.save();
+                SaveDisk::install(nullptr);
+                bool reported = false;
+                for (const auto& call : bridge.callsTo("sendEvent"))
+                    reported = reported || std::get<std::string>(call.args[1]) == "CRASH_SAVEDATA";
+                line += std::to_string(plan.count()) + (reported ? " reported\n" : " silent\n");
+                (void)!::write(fds[1], line.data(), line.size());
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            std::string written = readAndClose(fds[0]);
+            size_t newline = written.find('\n');
+            ASSERT_NE(newline, std::string::npos);
+            const std::string saved = written.substr(0, newline);
+            const int operations = std::atoi(written.c_str() + newline + 1);
+            if (failAt >= operations)
+                break;
+            const bool reported = written.find(" reported") != std::string::npos;
+            bool broken = false;
+            const bool lost = loadedState(broken) != saved;
+            ASSERT_FALSE(broken);
+            EXPECT_EQ(reported, lost) << "failure at operation " << failAt << " of " << operations << ": "
+                                      << (lost ? "lost and not reported" : "reported, yet the save was made");
+            (reported ? reportedCount : durableCount) += 1;
+        }
+        std::printf("[ stats    ] %s: %d failures lost the save and were reported, %d left it made\n", nameOf(way), reportedCount,
+            durableCount);
+        EXPECT_GT(reportedCount, 0);
+        EXPECT_GT(durableCount, 0);
     }
 }
 

@@ -5,9 +5,11 @@
 #include "engine/SaveStore.h"
 #include "foundation/DictionaryText.h"
 #include "platform/core/String.h"
+#include "support/AsPlayer.h"
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qh::test {
 namespace {
@@ -264,35 +266,6 @@ TEST_F(SaveFiles, ABrokenStartIsRecoveredByDeletingTheSaves)
     EXPECT_TRUE(_newsfeeds_.empty());
 }
 
-TEST_F(SaveFiles, AFailedWriteLeavesTheLastCompleteSave)
-{
-    LmSenario& engine = startStory();
-    engine.save();
-    std::map<std::string, std::string> before;
-    for (const char* name : { "profile.svd", "profile.svd.bak", "mira.svd", "mira.svd.bak", "tom.svd.bak" })
-        before[name] = fileBytes(name);
-    // tom's file cannot be replaced.
-    std::filesystem::remove(data + "tom.svd");
-    std::filesystem::create_directory(data + "tom.svd");
-    engine.addFriend("tom");
-    run(engine, 5);
-    bridge.clear();
-    engine.save();
-    auto events = bridge.callsTo("sendEvent");
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(events[0].args[1]), "CRASH_SAVEDATA");
-    EXPECT_EQ(std::get<std::string>(events[0].args[2]), "tom.svd");
-    for (const auto& [name, bytes] : before)
-        EXPECT_EQ(fileBytes(name), bytes) << name << " keeps the previous save";
-
-    std::filesystem::remove(data + "tom.svd");
-    engine.save();
-    EXPECT_NE(fileBytes("profile.svd.bak"), before["profile.svd.bak"]);
-    EXPECT_EQ(fileBytes("tom.svd.bak"), fileBytes("tom.svd"));
-    std::string state = transcript(engine);
-    EXPECT_EQ(transcript(restart()), state);
-}
-
 // Fails the first operation of one kind on a path that holds part.
 class FailOnce final : public SaveDisk::Faults {
 public:
@@ -315,6 +288,35 @@ private:
     std::string m_part;
     bool m_done = false;
 };
+
+TEST_F(SaveFiles, AFailedWriteLeavesTheLastCompleteSave)
+{
+    LmSenario& engine = startStory();
+    engine.save();
+    std::map<std::string, std::string> before;
+    for (const char* name : { "profile.svd", "profile.svd.bak", "mira.svd", "mira.svd.bak", "tom.svd.bak" })
+        before[name] = fileBytes(name);
+    // tom's file cannot be written.
+    engine.addFriend("tom");
+    run(engine, 5);
+    bridge.clear();
+    FailOnce fault(SaveDisk::Operation::Open, "tom.svd");
+    SaveDisk::install(&fault);
+    engine.save();
+    SaveDisk::install(nullptr);
+    auto events = bridge.callsTo("sendEvent");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(events[0].args[1]), "CRASH_SAVEDATA");
+    EXPECT_EQ(std::get<std::string>(events[0].args[2]), "tom.svd");
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(fileBytes(name), bytes) << name << " keeps the previous save";
+
+    engine.save();
+    EXPECT_NE(fileBytes("profile.svd.bak"), before["profile.svd.bak"]);
+    EXPECT_EQ(fileBytes("tom.svd.bak"), fileBytes("tom.svd"));
+    std::string state = transcript(engine);
+    EXPECT_EQ(transcript(restart()), state);
+}
 
 TEST_F(SaveFiles, ASaveThatCannotCommitKeepsThePreviousSaveAndReportsIt)
 {
@@ -617,6 +619,148 @@ TEST_F(SaveFiles, SaveEncryptionAndReadEncryptionRefuseNothingAndGarbage)
     }());
     EXPECT_FALSE(engine.readEncryption(data + "array.svd")) << "only a dictionary is a save";
     EXPECT_FALSE(engine.readEncryption(data + "none.svd"));
+}
+
+// What players' folders really hold: a file left by a run as another user, a directory or a pipe
+// where a file should be. The game loads what it can, and every later save must go on working.
+enum class Harm { OthersReadable, OthersUnreadable, Directory, Pipe, DeviceLink };
+
+// Makes name (below data) into the damage; runs as the test's user, before the player's part.
+void makeDamage(const std::string& data, const std::string& name, Harm damage)
+{
+    const std::string path = data + name;
+    switch (damage) {
+    case Harm::OthersReadable:
+    case Harm::OthersUnreadable: {
+        if (!std::filesystem::exists(path))
+            std::ofstream(path) << "left by another run";
+        // Root's own file, as after a run with sudo; as another user, the same bits for oneself.
+        const bool readable = damage == Harm::OthersReadable;
+        if (runningAsRoot()) {
+            ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+            ::chmod(path.c_str(), readable ? 0644 : 0600);
+        } else {
+            ::chmod(path.c_str(), readable ? 0444 : 0);
+        }
+        break;
+    }
+    case Harm::Directory:
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path + "/inside");
+        std::ofstream(path + "/inside/note") << "kept";
+        break;
+    case Harm::Pipe:
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        ::chmod(path.c_str(), 0666); // one the player may open
+        break;
+    case Harm::DeviceLink:
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink("/dev/null", path);
+        break;
+    }
+}
+
+TEST_F(SaveFiles, AFileTheGameCannotUseStopsNoLaterSave)
+{
+    const struct {
+        const char* file;
+        Harm damage;
+        const char* what;
+    } cases[] = {
+        { "profile.svd.bak", Harm::OthersReadable, "the profile's backup is another user's" },
+        { "mira.svd", Harm::OthersUnreadable, "a character file cannot be read" },
+        { "profile.svd", Harm::OthersReadable, "the profile is another user's" },
+        { "tom.svd.bak", Harm::Directory, "a directory stands for a backup" },
+        { "profile.svd", Harm::Pipe, "a named pipe stands for the profile" },
+        { "mira.svd.bak", Harm::DeviceLink, "a backup is a link to a device" },
+        { "save.journal", Harm::Pipe, "a named pipe stands for the journal" },
+        { "save.journal", Harm::OthersUnreadable, "the journal cannot be read" },
+        { "save.journal", Harm::Directory, "a directory stands for the journal" },
+    };
+    bridge.answer(kBridge, "showDialogOK", "(Ljava/lang/String;I)V");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        {
+            LmSenario& engine = startStory();
+            engine.save();
+            LmSenario::deleteInstance();
+            resetStoryState();
+        }
+        bool passed = runAsPlayer(
+            root, [&] { makeDamage(data, c.file, c.damage); },
+            [&] {
+                LmSenario* engine = &start();
+                ASSERT_FALSE(engine->saveBroken) << engine->brokenFile;
+                // Two rounds: the first save replaces the file, the second writes over it.
+                for (int round = 0; round < 2; ++round) {
+                    engine->getAvatar("mira")->wparam += 1;
+                    engine->srtmx += 1;
+                    run(*engine, 3);
+                    std::string state = transcript(*engine);
+                    bridge.clear();
+                    logs.clear();
+                    engine->save();
+                    EXPECT_TRUE(bridge.callsTo("sendEvent").empty()) << bridge.toText();
+                    EXPECT_TRUE(bridge.callsTo("showDialogOK").empty());
+                    engine = &restart();
+                    EXPECT_EQ(transcript(*engine), state) << "round " << round;
+                }
+                if (std::string(c.file) != "save.journal") {
+                    struct stat info {};
+                    EXPECT_EQ(::lstat((data + c.file).c_str(), &info), 0);
+                    EXPECT_TRUE(S_ISREG(info.st_mode) && ::access((data + c.file).c_str(), R_OK | W_OK) == 0) << "the file is replaced";
+                }
+                if (c.damage == Harm::Directory) {
+                    EXPECT_TRUE(std::filesystem::exists(data + c.file + ".damaged/inside/note")) << "the directory is kept aside";
+                }
+            });
+        EXPECT_TRUE(passed);
+    }
+}
+
+TEST_F(SaveFiles, ASaveTheFolderRefusesIsReportedAndToldToThePlayerOnce)
+{
+    bridge.answer(kBridge, "showDialogOK", "(Ljava/lang/String;I)V");
+    {
+        LmSenario& engine = startStory();
+        engine.save();
+        LmSenario::deleteInstance();
+        resetStoryState();
+    }
+    const std::string folder = data.substr(0, data.size() - 1);
+    bool passed = runAsPlayer(
+        root,
+        [&] {
+            // Files and folder another user's: nothing can be written or created.
+            for (const auto& file : std::filesystem::directory_iterator(data))
+                makeDamage(data, file.path().filename().string(), Harm::OthersReadable);
+            if (runningAsRoot()) {
+                ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+            }
+            ::chmod(folder.c_str(), 0555);
+        },
+        [&] {
+            LmSenario& engine = start();
+            ASSERT_FALSE(engine.saveBroken);
+            for (int save = 0; save < 3; ++save) {
+                engine.getAvatar("mira")->wparam += 1;
+                engine.save();
+            }
+            auto events = bridge.callsTo("sendEvent");
+            ASSERT_EQ(events.size(), 3u);
+            EXPECT_EQ(std::get<std::string>(events[0].args[1]), "CRASH_SAVEDATA");
+            auto dialogs = bridge.callsTo("showDialogOK");
+            ASSERT_EQ(dialogs.size(), 1u) << "told once, not at every save";
+            const std::string& message = std::get<std::string>(dialogs[0].args[0]);
+            EXPECT_NE(message.find(folder), std::string::npos) << message;
+            EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+            EXPECT_TRUE(logged("Permission denied"));
+        });
+    EXPECT_TRUE(passed);
+    ::chmod(folder.c_str(), 0755);
 }
 
 } // namespace

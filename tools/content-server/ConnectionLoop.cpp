@@ -53,8 +53,10 @@ size_t connectionLimit()
 
 } // namespace
 
-bool ConnectionLoop::holdsWholeRequest(std::string_view buffer, size_t maxBodyBytes)
+bool ConnectionLoop::holdsWholeRequest(std::string_view buffer, size_t maxBodyBytes, bool* twoLengths)
 {
+    if (twoLengths)
+        *twoLengths = false;
     // The head ends at the first empty line.
     size_t headEnd = std::string_view::npos;
     for (size_t at = buffer.find('\n'); at != std::string_view::npos; at = buffer.find('\n', at + 1)) {
@@ -84,6 +86,12 @@ bool ConnectionLoop::holdsWholeRequest(std::string_view buffer, size_t maxBodyBy
         if (sameName(name, "transfer-encoding") || (sameName(name, "expect") && sameName(value, "100-continue")))
             return true;
         if (sameName(name, "content-length")) {
+            // Two lengths: which one frames the body is anyone's guess; the router refuses it.
+            if (length) {
+                if (twoLengths)
+                    *twoLengths = true;
+                return true;
+            }
             size_t n = 0;
             auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
             if (error != std::errc() || end != value.data() + value.size())
@@ -298,7 +306,10 @@ void ConnectionLoop::work()
         }
         bool keep = false;
         try {
-            bool closeConnection = m_stopping || connection->peerClosed || ++connection->served >= m_limits.maxRequestsPerConnection;
+            bool twoLengths = false;
+            holdsWholeRequest(connection->buffer, m_limits.maxBodyBytes, &twoLengths);
+            bool closeConnection = m_stopping || connection->peerClosed || twoLengths
+                || ++connection->served >= m_limits.maxRequestsPerConnection;
             bool closed = false;
             ConnectionStream stream(connection->fd, connection->buffer, connection->deadline, Clock::now() + m_limits.writeTimeout);
             keep = m_serve(stream, closeConnection, closed) && !closed && !closeConnection;

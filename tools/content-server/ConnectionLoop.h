@@ -51,7 +51,9 @@ public:
     // True when buffer starts with a request a worker can serve without waiting for the client:
     // its head and as much body as it announces (or a head that answers itself, such as a
     // body too large, a chunked body or "Expect: 100-continue").
-    static bool holdsWholeRequest(std::string_view buffer, size_t maxBodyBytes);
+    // A head with two Content-Length headers counts as whole: it is refused at once (400) and its
+    // connection closed, since where its body ends cannot be known (twoLengths set).
+    static bool holdsWholeRequest(std::string_view buffer, size_t maxBodyBytes, bool* twoLengths = nullptr);
 
 private:
     struct Connection {

@@ -106,7 +106,12 @@ void ContentServer::installRoutes()
 {
     m_router.set_payload_max_length(kMaxBodyBytes);
     // Delay and failure apply to every request, before any route, as a slow or flaky host would.
-    m_router.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+    m_router.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        // Refused before a byte of the body is read: the two may disagree on where it ends.
+        if (request.get_header_value_count("Content-Length") > 1) {
+            sendError(response, 400, "two Content-Length headers");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (m_options.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_options.delayMs));
         if (shouldFail()) {

@@ -4,6 +4,7 @@
 #include "foundation/DictionaryText.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qh::saveinspector {
 
@@ -90,6 +91,47 @@ bool SaveFolder::hasInterruptedSave(const fs::path& dir)
             return true;
     }
     return false;
+}
+
+LoadedSave::LoadedSave(const fs::path& dir)
+    : m_dir(dir)
+{
+    std::error_code ec;
+    const bool journal = fs::exists(fs::symlink_status(dir / SaveStore::kJournalName, ec));
+    if (!journal && !SaveFolder::hasInterruptedSave(dir))
+        return;
+    std::string pattern = (fs::temp_directory_path(ec) / "quietholm-save-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        m_problem = "no room for a copy to complete";
+        return;
+    }
+    fs::path copy = pattern;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) && (name.find(SaveFolder::kSuffix) != std::string::npos || name == SaveStore::kJournalName))
+            fs::copy_file(it->path(), copy / name, ec);
+        if (ec) {
+            m_problem = "cannot copy " + name + ": " + ec.message();
+            fs::remove_all(copy, ec);
+            return;
+        }
+    }
+    // The engine's own recovery, on the copy.
+    SaveStore store(copy.string() + "/");
+    store.recover();
+    if (fs::exists(copy / SaveStore::kJournalName, ec)) {
+        m_problem = "the save journal cannot be completed (damaged, or another user's)";
+        fs::remove_all(copy, ec);
+        return;
+    }
+    m_copy = copy;
+}
+
+LoadedSave::~LoadedSave()
+{
+    std::error_code ec;
+    if (!m_copy.empty())
+        fs::remove_all(m_copy, ec);
 }
 
 } // namespace qh::saveinspector

@@ -40,4 +40,27 @@ public:
     static std::string characterOf(const std::string& name);
 };
 
+// The save files as the game loads them. A save cut short leaves a journal (save.journal) or
+// staged files that the game completes at its start, before it reads a file; then this is a
+// copy of the folder's save files completed the same way, and the folder itself stays as it is.
+class LoadedSave {
+public:
+    explicit LoadedSave(const std::filesystem::path& dir);
+    ~LoadedSave();
+    LoadedSave(const LoadedSave&) = delete;
+    LoadedSave& operator=(const LoadedSave&) = delete;
+
+    // Where to read the save from: the folder, or the completed copy.
+    const std::filesystem::path& dir() const { return m_copy.empty() ? m_dir : m_copy; }
+    // A journal or staged files were there and were applied to the copy.
+    bool completed() const { return !m_copy.empty(); }
+    // Why the copy could not be made or completed ("" when it could): the folder is read as it is.
+    const std::string& problem() const { return m_problem; }
+
+private:
+    std::filesystem::path m_dir;
+    std::filesystem::path m_copy;
+    std::string m_problem;
+};
+
 } // namespace qh::saveinspector

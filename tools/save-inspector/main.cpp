@@ -49,8 +49,20 @@ int bad(const std::string& text)
     return 2;
 }
 
-int decode(const fs::path& dir, const fs::path& outFile, Backups backups)
+// Reports how the save was read: completed from its journal as the game will, or as it is.
+void tellHowRead(const LoadedSave& loaded)
 {
+    if (loaded.completed())
+        std::fprintf(stderr, "quietholm-save: a save was cut short; shown completed from its journal, as the game loads it at its next start\n");
+    else if (!loaded.problem().empty())
+        std::fprintf(stderr, "quietholm-save: a save was cut short, but %s; the files are shown as they are\n", loaded.problem().c_str());
+}
+
+int decode(const fs::path& folder, const fs::path& outFile, Backups backups)
+{
+    LoadedSave loaded(folder);
+    tellHowRead(loaded);
+    const fs::path& dir = loaded.dir();
     std::vector<std::string> names = SaveFolder::list(dir, backups);
     if (names.empty()) {
         std::fprintf(stderr, "quietholm-save: %s holds no save files\n", dir.string().c_str());
@@ -70,8 +82,6 @@ int decode(const fs::path& dir, const fs::path& outFile, Backups backups)
             std::fprintf(stderr, "quietholm-save: %s: not written as the game writes it; encode writes it in the game's form\n", name.c_str());
         files.push_back(std::move(file));
     }
-    if (SaveFolder::hasInterruptedSave(dir))
-        std::fprintf(stderr, "quietholm-save: an interrupted save is waiting; the game completes it at its next start\n");
     std::string text = readableJson(files);
     if (outFile.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -119,7 +129,9 @@ int check(const fs::path& dir, const fs::path& content, bool strict)
     if (contentProblems.errorCount() > 0)
         std::fprintf(stderr, "quietholm-save: the story has %zu errors (quietholm-story-check lists them); checking against it as it is\n",
             contentProblems.errorCount());
-    SaveCheck checker(*story, dir);
+    LoadedSave loaded(dir);
+    tellHowRead(loaded);
+    SaveCheck checker(*story, loaded.dir());
     std::vector<SaveProblem> problems = checker.run();
     size_t errors = 0, warnings = 0;
     for (const SaveProblem& p : problems) {

@@ -313,8 +313,9 @@ void Game::frame(float dt)
     auto& director = Director::instance();
     if (m_options.headless) {
         // Headless, the network answers between two frames, so a run does not depend on how
-        // fast the machine or the local server is.
-        HttpClient::instance().waitForIdle();
+        // fast the machine or the local server is; a banner that does not answer at once is
+        // left to arrive when it may (nothing on screen waits for it).
+        HttpClient::instance().waitForForeground(std::chrono::milliseconds(250));
     }
     if (m_script && !m_script->advance(dt)) {
         if (!m_script->error().empty()) {
@@ -366,8 +367,10 @@ int Game::run()
             break;
     }
     // Leaving always goes through the background steps, so a quit never loses progress.
+    // Requests get a moment to finish; those still waiting on a server are dropped at exit
+    // (a download is asked again at the next start, an upload's batch stays on disk).
     background();
-    HttpClient::instance().waitForIdle();
+    HttpClient::instance().waitForIdle(std::chrono::milliseconds(1500));
     return m_failed ? 1 : 0;
 }
 

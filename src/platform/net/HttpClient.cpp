@@ -4,11 +4,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadQueue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <curl/curl.h>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qh {
@@ -16,19 +19,23 @@ namespace qh {
 namespace {
 
 struct Transfer {
+    uint64_t id = 0;
     HttpRequest request;
     HttpClient::Completion completion;
     HttpResponse response;
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     bool tooLarge = false;
+    // The address now asked (after redirects) and how many were followed.
+    std::string currentUrl;
+    int redirects = 0;
 };
 
 size_t collectBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t bytes = size * count;
-    if (transfer->response.body.size() + bytes > HttpClient::kMaxResponseBytes) {
+    if (transfer->response.body.size() + bytes > std::min(transfer->request.maxResponseBytes, HttpClient::kMaxResponseBytes)) {
         transfer->tooLarge = true;
         return 0; // aborts the transfer
     }
@@ -40,6 +47,35 @@ size_t collectBody(char* data, size_t size, size_t count, void* user)
 std::string loggableUrl(const std::string& url)
 {
     return url.substr(0, url.find_first_of("?#"));
+}
+
+// Scheme, host and port of an address, lower case, the port filled in from the scheme; empty
+// when it does not parse.
+std::string originOf(const std::string& url)
+{
+    CURLU* parsed = curl_url();
+    std::string origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
+            && curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin = std::string(scheme) + "://" + host + ":" + port;
+            for (char& c : origin)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+bool isRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 void postCompletion(Transfer& transfer)
@@ -60,6 +96,10 @@ struct HttpClient::Worker {
     std::condition_variable idle;
     std::deque<std::unique_ptr<Transfer>> incoming;
     size_t unfinished = 0; // sent and not yet posted
+    size_t unfinishedForeground = 0;
+    // Unfinished background requests, with the moment waitForForeground stops waiting for each.
+    std::map<uint64_t, std::optional<std::chrono::steady_clock::time_point>> background;
+    uint64_t nextId = 0;
     bool stopping = false;
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> running;
@@ -68,7 +108,8 @@ struct HttpClient::Worker {
     void run();
     void start(std::unique_ptr<Transfer> transfer);
     void finish(CURL* easy, CURLcode result);
-    void markDone();
+    bool followRedirect(CURL* easy, Transfer& transfer, long status);
+    void markDone(const Transfer& transfer);
 };
 
 void HttpClient::Worker::start(std::unique_ptr<Transfer> transfer)
@@ -77,19 +118,19 @@ void HttpClient::Worker::start(std::unique_ptr<Transfer> transfer)
     if (!easy) {
         transfer->response.error = "cannot create a transfer";
         postCompletion(*transfer);
-        markDone();
+        markDone(*transfer);
         return;
     }
     const HttpRequest& request = transfer->request;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    transfer->currentUrl = request.url;
+    curl_easy_setopt(easy, CURLOPT_URL, transfer->currentUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutSeconds * 1000L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeoutSeconds * 1000L);
-    // Only web protocols, also after redirects: a server must not steer us to file:// or others.
+    // Only web protocols: a server must not steer us to file:// or others. Redirects are
+    // followed here, not by curl, which would follow them to any host (finish()).
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     std::string agent = std::string("Quietholm/") + build::kGameVersion;
     curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
@@ -109,6 +150,34 @@ void HttpClient::Worker::start(std::unique_ptr<Transfer> transfer)
     running.emplace(easy, std::move(transfer));
 }
 
+bool HttpClient::Worker::followRedirect(CURL* easy, Transfer& transfer, long status)
+{
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    const std::string target = location ? location : "";
+    const char* refusal = nullptr;
+    if (transfer.request.method != HttpRequest::Method::Get)
+        refusal = "an upload is never redirected";
+    else if (target.empty())
+        refusal = "it names no address";
+    else if (originOf(target).empty() || originOf(target) != originOf(transfer.currentUrl))
+        refusal = "another scheme, host or port";
+    else if (transfer.redirects >= HttpClient::kMaxRedirects)
+        refusal = "too many redirects";
+    if (refusal) {
+        logLine("HttpClient: %s answered %ld to %s; not followed: %s", loggableUrl(transfer.currentUrl).c_str(), status,
+            loggableUrl(target).c_str(), refusal);
+        transfer.response.error = std::string("redirect not followed: ") + refusal;
+        return false;
+    }
+    ++transfer.redirects;
+    transfer.currentUrl = target;
+    transfer.response.body.clear();
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.currentUrl.c_str());
+    curl_multi_add_handle(multi, easy);
+    return true;
+}
+
 void HttpClient::Worker::finish(CURL* easy, CURLcode result)
 {
     auto found = running.find(easy);
@@ -117,11 +186,13 @@ void HttpClient::Worker::finish(CURL* easy, CURLcode result)
         curl_easy_cleanup(easy);
         return;
     }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_OK && isRedirect(status) && followRedirect(easy, *found->second, status))
+        return; // the same transfer, sent again
     std::unique_ptr<Transfer> transfer = std::move(found->second);
     running.erase(found);
     HttpResponse& response = transfer->response;
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.statusCode = status;
     if (result == CURLE_OK) {
         response.succeeded = status >= 200 && status < 300;
@@ -137,15 +208,18 @@ void HttpClient::Worker::finish(CURL* easy, CURLcode result)
     curl_slist_free_all(transfer->headers);
     transfer->headers = nullptr;
     postCompletion(*transfer);
-    markDone();
+    markDone(*transfer);
 }
 
-void HttpClient::Worker::markDone()
+void HttpClient::Worker::markDone(const Transfer& transfer)
 {
     std::lock_guard lock(mutex);
     --unfinished;
-    if (unfinished == 0)
-        idle.notify_all();
+    if (transfer.request.background)
+        background.erase(transfer.id);
+    else
+        --unfinishedForeground;
+    idle.notify_all();
 }
 
 void HttpClient::Worker::run()
@@ -176,7 +250,9 @@ void HttpClient::Worker::run()
         curl_slist_free_all(transfer->headers);
     }
     std::lock_guard lock(mutex);
-    unfinished -= running.size() + incoming.size();
+    unfinished = 0;
+    unfinishedForeground = 0;
+    background.clear();
     running.clear();
     incoming.clear();
     idle.notify_all();
@@ -228,6 +304,11 @@ void HttpClient::send(HttpRequest request, Completion completion)
         std::lock_guard lock(m_worker->mutex);
         if (!m_worker->stopping) {
             ++m_worker->unfinished;
+            transfer->id = ++m_worker->nextId;
+            if (transfer->request.background)
+                m_worker->background.emplace(transfer->id, std::nullopt);
+            else
+                ++m_worker->unfinishedForeground;
             m_worker->incoming.push_back(std::move(transfer));
             // Under the lock: shutdown cannot free the multi handle in between.
             curl_multi_wakeup(m_worker->multi);
@@ -243,6 +324,34 @@ void HttpClient::waitForIdle()
 {
     std::unique_lock lock(m_worker->mutex);
     m_worker->idle.wait(lock, [this] { return m_worker->unfinished == 0; });
+}
+
+bool HttpClient::waitForIdle(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_worker->mutex);
+    return m_worker->idle.wait_for(lock, limit, [this] { return m_worker->unfinished == 0; });
+}
+
+void HttpClient::waitForForeground(std::chrono::milliseconds backgroundBudget)
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(m_worker->mutex);
+    for (;;) {
+        const auto now = Clock::now();
+        std::optional<Clock::time_point> until;
+        for (auto& [id, deadline] : m_worker->background) {
+            if (!deadline)
+                deadline = now + backgroundBudget;
+            if (*deadline > now && (!until || *deadline < *until))
+                until = *deadline;
+        }
+        if (m_worker->unfinishedForeground > 0)
+            m_worker->idle.wait(lock);
+        else if (until)
+            m_worker->idle.wait_until(lock, *until);
+        else
+            return;
+    }
 }
 
 } // namespace qh

@@ -1,11 +1,14 @@
 #include "platform/stage/ImageDecoder.h"
 
 #include "platform/core/Log.h"
+#include "platform/storage/FileUtils.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace qh {
 
@@ -25,7 +28,55 @@ void ensureInitialised()
     }();
     (void)done;
 }
+uint32_t bigEndian(const uint8_t* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
 } // namespace
+
+std::optional<ImageDecoder::Header> ImageDecoder::readHeader(const uint8_t* data, size_t size)
+{
+    static constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (size >= 24 && std::memcmp(data, kPngSignature, 8) == 0) {
+        // The first chunk is IHDR: width and height, 4 bytes each.
+        if (std::memcmp(data + 12, "IHDR", 4) != 0)
+            return std::nullopt;
+        return Header { "PNG", bigEndian(data + 16, 4), bigEndian(data + 20, 4) };
+    }
+    if (size >= 4 && data[0] == 0xff && data[1] == 0xd8) {
+        // Segments up to the frame header (SOF0 to SOF15, which are not DHT, JPG or DAC).
+        size_t at = 2;
+        while (at + 4 <= size) {
+            if (data[at] != 0xff)
+                return std::nullopt;
+            uint8_t marker = data[at + 1];
+            if (marker == 0xff) {
+                ++at; // fill byte
+                continue;
+            }
+            if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+                at += 2; // no length
+                continue;
+            }
+            if (marker == 0xd9 || marker == 0xda)
+                return std::nullopt; // the end, or the scan, before any frame
+            size_t length = bigEndian(data + at + 2, 2);
+            if (length < 2)
+                return std::nullopt;
+            if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+                if (at + 9 > size || length < 7)
+                    return std::nullopt;
+                return Header { "JPEG", bigEndian(data + at + 7, 2), bigEndian(data + at + 5, 2) };
+            }
+            at += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
 
 SurfacePtr ImageDecoder::normalise(SDL_Surface* decoded, const char* what)
 {
@@ -50,23 +101,34 @@ SurfacePtr ImageDecoder::normalise(SDL_Surface* decoded, const char* what)
 
 SurfacePtr ImageDecoder::decodeFile(const std::string& path)
 {
-    ensureInitialised();
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) {
-        logLine("ImageDecoder: cannot open %s", path.c_str());
+    auto bytes = readWholeFile(path, kMaxFileBytes);
+    if (!bytes) {
+        logLine("ImageDecoder: cannot open %s: %s", path.c_str(), fileProblem(path, errno).c_str());
         return nullptr;
     }
-    // No type hint: the decoder is chosen by the file's first bytes.
-    return normalise(IMG_Load_RW(file, 1), path.c_str());
+    return decodeBytes(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), path.c_str());
 }
 
 SurfacePtr ImageDecoder::decodeBytes(const uint8_t* data, size_t size, const char* what)
 {
     ensureInitialised();
-    if (!data || size == 0 || size > 256u * 1024 * 1024) {
+    if (!data || size == 0 || size > kMaxFileBytes) {
         logLine("ImageDecoder: no usable data for %s (%zu bytes)", what, size);
         return nullptr;
     }
+    // The size a picture claims is checked before a byte of it is decoded: a few hundred bytes
+    // can claim gigabytes of pixels. Only the formats whose size can be read so are decoded.
+    auto header = readHeader(data, size);
+    if (!header) {
+        logLine("ImageDecoder: cannot decode %s: not a PNG or JPEG picture", what);
+        return nullptr;
+    }
+    if (header->width == 0 || header->height == 0 || header->width > kMaxSide || header->height > kMaxSide) {
+        logLine("ImageDecoder: refused %s: a %s of %ux%u (at most %dx%d)", what, header->format, header->width, header->height, kMaxSide,
+            kMaxSide);
+        return nullptr;
+    }
+    // No type hint: the decoder is chosen by the data's first bytes.
     SDL_RWops* memory = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!memory) {
         logLine("ImageDecoder: cannot read %s: %s", what, SDL_GetError());

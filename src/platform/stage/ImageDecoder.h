@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Surface;
@@ -21,7 +22,20 @@ public:
     // Largest width or height accepted; bigger images are refused as bad input.
     static constexpr int kMaxSide = 8192;
 
+    // Largest file or buffer decoded.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+
+    // What a PNG's or JPEG's header says, read without decoding it.
+    struct Header {
+        const char* format;
+        uint32_t width;
+        uint32_t height;
+    };
+    // Null when the bytes are neither, or the header is cut short or damaged.
+    static std::optional<Header> readHeader(const uint8_t* data, size_t size);
+
     // Null, with one log line naming the file, when the file is missing or does not decode.
+    // Only PNG and JPEG are decoded, and only once their header's size is within kMaxSide.
     static SurfacePtr decodeFile(const std::string& path);
     static SurfacePtr decodeBytes(const uint8_t* data, size_t size, const char* what = "bytes");
     static SurfacePtr createSurface(int width, int height);

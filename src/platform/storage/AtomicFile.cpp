@@ -96,6 +96,37 @@ bool replaceWithMode(const std::string& path, std::string_view bytes, mode_t mod
 
 } // namespace
 
+std::string setAside(const std::string& path, bool log)
+{
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        std::string aside = path + ".damaged";
+        if (attempt > 1)
+            aside += "." + std::to_string(attempt);
+        // Never over an earlier one.
+        int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL) {
+            // A file system without the flag.
+            struct stat taken {};
+            if (::lstat(aside.c_str(), &taken) == 0)
+                errno = EEXIST;
+            else
+                moved = ::rename(path.c_str(), aside.c_str());
+        }
+        if (moved == 0) {
+            if (log)
+                logLine("AtomicFile: %s cannot be used; moved aside to %s", path.c_str(), aside.c_str());
+            return aside;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    int error = errno;
+    if (log)
+        logLine("AtomicFile: %s cannot be used and cannot be moved aside: %s", path.c_str(), std::strerror(error));
+    errno = error;
+    return {};
+}
+
 bool atomicReplaceFile(const std::string& path, std::string_view bytes)
 {
     // Keep the mode of the file being replaced.

@@ -5,8 +5,10 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileUtils.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace qh {
 
@@ -16,6 +18,8 @@ constexpr const char* kKeyFile = "credentials.key";
 constexpr const char* kDataFile = "credentials.dat";
 constexpr std::string_view kMagic = "QHC1";
 constexpr unsigned kPrivateMode = 0600;
+// A few tokens; a larger file is not ours.
+constexpr size_t kLargestFile = 16u << 20;
 
 // Wipes the plaintext copies we make on the way to and from the cipher.
 struct WipedString {
@@ -68,9 +72,18 @@ void CredentialStore::load()
     m_values.clear();
     auto& files = FileUtils::instance();
     std::string dataPath = directory() + kDataFile;
-    auto sealed = files.getStringFromFile(dataPath);
-    if (!sealed)
+    auto sealed = readWholeFile(dataPath, kLargestFile);
+    if (!sealed) {
+        int error = errno;
+        struct stat info {};
+        if (::lstat(dataPath.c_str(), &info) != 0)
+            return; // no secret stored yet
+        std::string problem = fileProblem(dataPath, error);
+        std::string aside = qh::setAside(dataPath, false);
+        logLine("CredentialStore: cannot read %s (%s); starting with no credentials (%s)", dataPath.c_str(), problem.c_str(),
+            aside.empty() ? "it cannot be moved aside either" : ("kept as " + aside).c_str());
         return;
+    }
     if (!sodiumReady()) {
         logLine("CredentialStore: libsodium failed to initialise");
         return;

@@ -60,19 +60,55 @@ bool isRegularFile(const std::string& path)
 
 } // namespace
 
+const char* fileKindName(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return "a file";
+    case S_IFDIR:
+        return "a directory";
+    case S_IFIFO:
+        return "a named pipe";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "a device";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFLNK:
+        return "a symbolic link";
+    default:
+        return "not a file";
+    }
+}
+
+std::string fileProblem(const std::string& path, int error)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return std::string("it is ") + fileKindName(info.st_mode);
+    return std::strerror(error);
+}
+
 std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A pipe or device is never opened: opening one may block or act on the device.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
         return std::nullopt;
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         ::close(fd);
         logLine("FileUtils: %s is too large to read (%lld bytes)", path.c_str(), static_cast<long long>(info.st_size));
+        errno = EFBIG;
         return std::nullopt;
     }
     std::string bytes;

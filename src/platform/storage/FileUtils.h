@@ -11,8 +11,15 @@ namespace qh {
 
 // The bytes of the regular file at path, read whole straight into the result. nullopt (after one
 // log line for a read error or a file over maxBytes) when it cannot be opened or read, or is not
-// a regular file; a pipe or device is never waited on.
+// a regular file; a pipe or device is never opened. errno is left set when it cannot be opened
+// (ENOENT: there is none), with one log line only for a read error or a file over maxBytes.
 std::optional<std::string> readWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);
+
+// What a stat mode says the entry is, for log lines: "a directory", "a named pipe", ...
+const char* fileKindName(unsigned mode);
+// Why the file at path could not be read, for a log line: "it is a directory", "it is a named
+// pipe", or the text of error ("Permission denied").
+std::string fileProblem(const std::string& path, int error);
 
 // The engine's file access: one writable directory and an ordered resource search path.
 class FileUtils {

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace qh {
 
 namespace {
 
 constexpr const char* kFileName = "settings.json";
+// Settings are a few keys; a larger file is not ours.
+constexpr size_t kLargestFile = 16u << 20;
 
 std::optional<int> parseInt(const std::string& text)
 {
@@ -49,9 +52,20 @@ void SettingsStore::load()
     m_values.clear();
     if (!m_explicitPath)
         m_path = FileUtils::instance().getWritablePath() + kFileName;
-    auto text = FileUtils::instance().getStringFromFile(m_path);
-    if (!text)
-        return; // first start: nothing stored yet
+    auto text = readWholeFile(m_path, kLargestFile);
+    if (!text) {
+        int error = errno;
+        struct stat info {};
+        if (::lstat(m_path.c_str(), &info) != 0)
+            return; // first start: nothing stored yet
+        // Another user's, a directory, a pipe: what it holds is out of reach, and it would stop
+        // every flush (a directory) or be replaced unseen. Kept aside for the player.
+        std::string problem = fileProblem(m_path, error);
+        std::string aside = setAside(m_path, false);
+        logLine("SettingsStore: cannot read %s (%s); starting with empty settings (%s)", m_path.c_str(), problem.c_str(),
+            aside.empty() ? "it cannot be moved aside either" : ("kept as " + aside).c_str());
+        return;
+    }
 
     picojson::value root;
     std::string error = json::OutsideJson::parse(*text, root);

@@ -9,6 +9,8 @@
 #include "support/ClosedPort.h"
 #include "support/ServerThread.h"
 #include <thread>
+#include <atomic>
+#include <algorithm>
 
 namespace qh {
 namespace {
@@ -31,6 +33,18 @@ protected:
                 res.set_content("status body", "text/plain");
         });
         m_server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+        m_server.Get("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(4000, 'b'), "image/png"); });
+        // A redirect to where the query says, with the status it names.
+        auto redirect = [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.get_param_value("status"));
+            res.set_header("Location", req.get_param_value("to"));
+        };
+        m_server.Get("/redirect", redirect);
+        m_server.Post("/redirect", redirect);
+        m_server.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/loop");
+        });
         m_server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(m_stallMutex);
             m_stallRelease.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
@@ -186,6 +200,125 @@ TEST_F(HttpClientTest, ConcurrentRequestsDoNotWaitForAStalledOne)
     MainThreadQueue::instance().drain();
     ASSERT_EQ(order.size(), 6u);
     EXPECT_EQ(order.back(), "late");
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyByAGetToTheSameSchemeHostAndPort)
+{
+    // A second server, another port on the same machine: what a redirect must not reach.
+    httplib::Server other;
+    std::atomic<int> otherHits { 0 };
+    other.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++otherHits;
+        res.set_content("elsewhere", "text/plain");
+    });
+    other.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++otherHits;
+        res.set_content("elsewhere", "text/plain");
+    });
+    other.set_keep_alive_max_count(1);
+    test::ServerThread otherThread(other);
+    const int otherPort = otherThread.start();
+    ASSERT_GT(otherPort, 0);
+    const std::string here = "http://127.0.0.1:" + std::to_string(m_port);
+    const std::string there = "http://127.0.0.1:" + std::to_string(otherPort);
+    const struct {
+        const char* what;
+        HttpRequest::Method method;
+        std::string to;
+        int status;
+        bool followed;
+    } cases[] = {
+        { "a path of the same server", HttpRequest::Method::Get, "/hello", 302, true },
+        { "the same server by its whole address", HttpRequest::Method::Get, here + "/hello", 301, true },
+        { "a 307 of a get", HttpRequest::Method::Get, "/hello", 307, true },
+        { "another port", HttpRequest::Method::Get, there + "/hello", 302, false },
+        { "another host name", HttpRequest::Method::Get, "http://localhost:" + std::to_string(m_port) + "/hello", 302, false },
+        { "another scheme", HttpRequest::Method::Get, "https://127.0.0.1:" + std::to_string(m_port) + "/hello", 302, false },
+        { "an upload to the same server", HttpRequest::Method::Post, "/echo", 307, false },
+        { "an upload to another port", HttpRequest::Method::Post, there + "/log.php", 307, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        LogSink previous = setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+        HttpRequest request;
+        request.method = c.method;
+        request.url = url("/redirect?status=" + std::to_string(c.status) + "&to=" + httplib::detail::encode_query_param(c.to));
+        request.body = bytes("log=device-id");
+        HttpResponse response = roundTrip(request);
+        setLogSink(std::move(previous));
+        EXPECT_EQ(response.succeeded, c.followed);
+        if (c.followed) {
+            EXPECT_EQ(text(response.body), "hi there");
+            EXPECT_TRUE(lines.empty());
+        } else {
+            EXPECT_EQ(response.statusCode, c.status);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("not followed"), std::string::npos) << lines[0];
+        }
+    }
+    EXPECT_EQ(otherHits.load(), 0);
+
+    HttpRequest loop;
+    loop.url = url("/loop");
+    HttpResponse looped = roundTrip(loop);
+    EXPECT_FALSE(looped.succeeded);
+    EXPECT_EQ(looped.statusCode, 302);
+    EXPECT_NE(looped.error.find("too many redirects"), std::string::npos) << looped.error;
+}
+
+TEST_F(HttpClientTest, ARequestsOwnSizeLimitEndsALargerBody)
+{
+    HttpRequest request;
+    request.url = url("/big");
+    request.maxResponseBytes = 3999;
+    HttpResponse refused = roundTrip(request);
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_TRUE(refused.body.empty() || refused.body.size() <= 3999);
+    EXPECT_NE(refused.error.find("larger"), std::string::npos) << refused.error;
+    request.maxResponseBytes = 4000;
+    EXPECT_EQ(roundTrip(request).body.size(), 4000u);
+}
+
+TEST_F(HttpClientTest, BackgroundRequestsHoldTheForegroundWaitOnlyBriefly)
+{
+    HttpClient& client = HttpClient::instance();
+    std::vector<std::string> answers;
+    HttpRequest stalled;
+    stalled.url = url("/stall");
+    stalled.background = true;
+    client.send(stalled, [&](const HttpResponse& r) { answers.push_back("stalled:" + r.error); });
+    HttpRequest quick;
+    quick.url = url("/hello");
+    quick.background = true;
+    client.send(quick, [&](const HttpResponse& r) { answers.push_back(text(r.body)); });
+    HttpRequest start;
+    start.url = url("/hello");
+    client.send(start, [&](const HttpResponse& r) { answers.push_back("foreground " + text(r.body)); });
+
+    // The quick ones are in before the wait ends; the stalled one is left after its budget,
+    // long before the server would answer it.
+    const auto began = std::chrono::steady_clock::now();
+    client.waitForForeground(std::chrono::milliseconds(300));
+    MainThreadQueue::instance().drain();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string> { "foreground hi there", "hi there" }));
+    // A second wait does not wait on it again.
+    client.waitForForeground(std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+
+    // A limited wait for everything gives up on it too.
+    EXPECT_FALSE(client.waitForIdle(std::chrono::milliseconds(100)));
+    {
+        std::lock_guard lock(m_stallMutex);
+        m_released = true;
+    }
+    m_stallRelease.notify_all();
+    EXPECT_TRUE(client.waitForIdle(std::chrono::seconds(30)));
+    MainThreadQueue::instance().drain();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers.back(), "stalled:");
 }
 
 } // namespace

@@ -233,6 +233,98 @@ TEST_F(ImageLoadingTest, DecodesByContentNotByNameAndRefusesGarbage)
         EXPECT_NE(line.find("Image"), std::string::npos) << line;
 }
 
+namespace {
+uint32_t crc32Of(const std::string& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian32(uint32_t value)
+{
+    return { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+}
+
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    return bigEndian32(uint32_t(data.size())) + type + data + bigEndian32(crc32Of(type + data));
+}
+
+// A well-formed PNG a few hundred bytes long whose header claims width x height RGBA pixels.
+std::string claimingPng(uint32_t width, uint32_t height)
+{
+    std::string header = bigEndian32(width) + bigEndian32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    // A stored deflate block of zeros: the first rows, then the data runs out.
+    std::string zeros(200, '\0');
+    std::string idat = std::string("\x78\x01\x01", 3) + char(zeros.size() & 0xff) + char(zeros.size() >> 8)
+        + char(~zeros.size() & 0xff) + char((~zeros.size() >> 8) & 0xff) + zeros;
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", idat) + pngChunk("IEND", "");
+}
+
+// A JPEG's first segments, an application segment before the frame header claiming the size.
+std::string claimingJpeg(uint16_t width, uint16_t height)
+{
+    std::string app = std::string("\xff\xe1\x00\x10", 4) + std::string(14, 'x');
+    std::string frame = std::string("\xff\xc0\x00\x11\x08", 5) + char(height >> 8) + char(height & 0xff) + char(width >> 8)
+        + char(width & 0xff) + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    return std::string("\xff\xd8", 2) + app + frame + std::string(64, '\0');
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST_F(ImageLoadingTest, APictureIsRefusedByTheSizeItsHeaderClaimsBeforeItIsDecoded)
+{
+    TempDir dir;
+    ASSERT_EQ(IMG_SavePNG(paint(ImageDecoder::kMaxSide, 1, [](int, int) { return kRed; }).get(), dir.file("widest.png").c_str()), 0);
+    ASSERT_EQ(IMG_SavePNG(paint(ImageDecoder::kMaxSide + 1, 1, [](int, int) { return kRed; }).get(), dir.file("too-wide.png").c_str()), 0);
+    ASSERT_EQ(IMG_SaveJPG(paint(5, 3, [](int, int) { return kBlue; }).get(), dir.file("small.jpg").c_str(), 90), 0);
+    ASSERT_EQ(SDL_SaveBMP(paint(4, 4, [](int, int) { return kBlue; }).get(), dir.file("other-format.bmp").c_str()), 0);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool decodes;
+        const char* logged;
+    } cases[] = {
+        { "a PNG claiming 60000 x 60000", claimingPng(60000, 60000), false, "a PNG of 60000x60000" },
+        { "a PNG claiming 4 billion rows", claimingPng(1, 0xffffffffu), false, "a PNG of 1x4294967295" },
+        { "a JPEG claiming 60000 x 60000", claimingJpeg(60000, 60000), false, "a JPEG of 60000x60000" },
+        { "a PNG one pixel too wide", fileBytes(dir.file("too-wide.png")), false, "a PNG of 8193x1" },
+        { "a PNG of zero width", claimingPng(0, 10), false, "a PNG of 0x10" },
+        { "a PNG cut inside its header", claimingPng(10, 10).substr(0, 20), false, "not a PNG or JPEG" },
+        { "another format", fileBytes(dir.file("other-format.bmp")), false, "not a PNG or JPEG" },
+        { "the widest PNG", fileBytes(dir.file("widest.png")), true, nullptr },
+        { "a small JPEG", fileBytes(dir.file("small.jpg")), true, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        auto previous = setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+        // Both ways in: a downloaded banner's bytes and a file of the content.
+        auto fromBytes = ImageDecoder::decodeBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.what);
+        std::ofstream(dir.file("case.png"), std::ios::binary | std::ios::trunc) << c.bytes;
+        auto fromFile = ImageDecoder::decodeFile(dir.file("case.png"));
+        setLogSink(previous);
+        EXPECT_EQ(fromBytes != nullptr, c.decodes);
+        EXPECT_EQ(fromFile != nullptr, c.decodes);
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
 TEST_F(ImageLoadingTest, CacheHoldsTexturesByKeyUntilRemoved)
 {
     TempDir dir;

@@ -73,4 +73,20 @@ TEST_F(AtomicFileTest, FailureLeavesOldStateAndLogsOneLine)
 }
 
 } // namespace
+TEST_F(AtomicFileTest, SetAsideKeepsWhatItMovesAndNeverReplacesAnEarlierOne)
+{
+    std::filesystem::create_directories(m_dir.file("taken/inside"));
+    std::filesystem::create_directories(m_dir.file("taken.damaged"));
+    EXPECT_EQ(setAside(m_dir.file("taken")), m_dir.file("taken.damaged.2"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("taken.damaged.2/inside")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("taken.damaged")));
+    EXPECT_TRUE(atomicReplaceFile(m_dir.file("taken"), "bytes"));
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_NE(m_lines[0].find("moved aside"), std::string::npos);
+
+    m_lines.clear();
+    EXPECT_EQ(setAside(m_dir.file("missing")), "");
+    EXPECT_EQ(m_lines.size(), 1u);
+}
+
 } // namespace qh

@@ -2,6 +2,7 @@
 
 #include "platform/storage/LogCapture.h"
 #include "platform/storage/TempDir.h"
+#include "support/AsPlayer.h"
 #include "support/NestedJson.h"
 
 #include <filesystem>
@@ -105,6 +106,29 @@ TEST_F(CredentialStoreTest, DamagedFilesGiveEmptyValuesAndOneLineWithoutTheSecre
         store().setDirectory(m_dir.path());
         EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_TOKEN"), "new");
         std::filesystem::remove(m_dir.file("credentials.dat.corrupt"));
+    }
+}
+
+TEST_F(CredentialStoreTest, AFileThatCannotBeReadIsSetAsideWithOneLine)
+{
+    for (test::Unusable kind : { test::Unusable::OthersUnreadable, test::Unusable::Directory, test::Unusable::Pipe }) {
+        SCOPED_TRACE(test::nameOf(kind));
+        std::filesystem::remove_all(m_dir.file("credentials.dat.damaged"));
+        storeBoth();
+        bool passed = test::runAsPlayer(
+            m_dir.path(), [&] { test::makeUnusable(m_dir.file("credentials.dat"), kind); },
+            [&] {
+                test::LogCapture log;
+                store().setDirectory(m_dir.path());
+                EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_TOKEN"), "");
+                ASSERT_EQ(log.lines().size(), 1u);
+                EXPECT_TRUE(log.anyContains("cannot read " + m_dir.file("credentials.dat"))) << log.lines()[0];
+                EXPECT_TRUE(std::filesystem::exists(m_dir.file("credentials.dat.damaged")));
+                ASSERT_TRUE(store().set("KEY_DEFAULTS_TWITTER_TOKEN", kToken));
+                store().setDirectory(m_dir.path());
+                EXPECT_EQ(store().get("KEY_DEFAULTS_TWITTER_TOKEN"), kToken);
+            });
+        EXPECT_TRUE(passed);
     }
 }
 

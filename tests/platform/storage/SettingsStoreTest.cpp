@@ -2,6 +2,7 @@
 
 #include "platform/storage/LogCapture.h"
 #include "platform/storage/TempDir.h"
+#include "support/AsPlayer.h"
 #include "support/NestedJson.h"
 
 #include <filesystem>
@@ -75,6 +76,35 @@ TEST_F(SettingsStoreTest, CorruptFileIsSetAsideWithOneLineAndTheStoreStartsEmpty
         ASSERT_TRUE(store().flush());
         store().reload();
         EXPECT_EQ(store().getStringForKey("UUID"), "fresh");
+    }
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsSetAsideWithOneLineAndSavingWorksAgain)
+{
+    for (test::Unusable kind : { test::Unusable::OthersUnreadable, test::Unusable::Directory, test::Unusable::Pipe, test::Unusable::DeviceLink }) {
+        SCOPED_TRACE(test::nameOf(kind));
+        std::filesystem::remove_all(m_dir.file("settings.json"));
+        std::filesystem::remove_all(m_dir.file("settings.json.damaged"));
+        bool passed = test::runAsPlayer(
+            m_dir.path(), [&] { test::makeUnusable(m_dir.file("settings.json"), kind); },
+            [&] {
+                test::LogCapture log;
+                store().reload();
+                EXPECT_EQ(store().getStringForKey("UUID"), "");
+                ASSERT_EQ(log.lines().size(), 1u);
+                EXPECT_TRUE(log.anyContains("cannot read " + m_dir.file("settings.json"))) << log.lines()[0];
+                const char* why = kind == test::Unusable::OthersUnreadable ? "Permission denied"
+                    : kind == test::Unusable::DeviceLink                   ? "it is a device"
+                                                                           : test::nameOf(kind);
+                EXPECT_TRUE(log.anyContains(why)) << log.lines()[0];
+                EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(m_dir.file("settings.json.damaged"))));
+                // The device id made now is kept.
+                store().setStringForKey("UUID", "fresh");
+                ASSERT_TRUE(store().flush());
+                store().reload();
+                EXPECT_EQ(store().getStringForKey("UUID"), "fresh");
+            });
+        EXPECT_TRUE(passed);
     }
 }
 

@@ -364,6 +364,27 @@ TEST_F(ContentServerTest, AnswersARequestThatDoesNotArriveInTimeWith408AndCloses
     EXPECT_NE(server->stderrText().find("did not arrive whole in time"), std::string::npos);
 }
 
+TEST_F(ContentServerTest, ARequestWithTwoContentLengthsIsAnswered400AtOnce)
+{
+    // The default time limit, which a request waiting for a body it will never get would meet.
+    auto server = start();
+    for (const char* lengths : { "Content-Length: 5\r\nContent-Length: 500\r\n", "Content-Length: 500\r\ncontent-length: 5\r\n",
+             "Content-Length: 5\r\nContent-Length: 5\r\n" }) {
+        SCOPED_TRACE(lengths);
+        test::RawConnection connection(server->port());
+        ASSERT_TRUE(connection.send(std::string("POST /log.php HTTP/1.1\r\nHost: 127.0.0.1\r\n") + lengths + "\r\nlog={"));
+        bool timedOut = false;
+        const auto began = std::chrono::steady_clock::now();
+        std::string answer = connection.readUntilClosed(5000, timedOut);
+        EXPECT_FALSE(timedOut);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+        EXPECT_NE(answer.find("two Content-Length headers"), std::string::npos) << answer;
+    }
+    EXPECT_EQ(stats(server->port()).get("events").get<double>(), 0);
+    EXPECT_EQ(server->stop(), 0) << server->stderrText();
+}
+
 // Every way to stop ends in a clean exit, also two at once (a script that closes the pipe and
 // sends SIGTERM): each stop is taken exactly once and nothing calls into the server as it goes.
 TEST_F(ContentServerTest, StopsCleanlyOnASignalOrTheEndOfItsInput)

@@ -6,6 +6,7 @@
 #include "SaveFolder.h"
 #include "StoryLoader.h"
 
+#include "engine/SaveDisk.h"
 #include "engine/SaveStore.h"
 #include "foundation/DictionaryText.h"
 #include "platform/core/Array.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -239,6 +242,70 @@ TEST(SaveInspector, CheckFindsWhatAContentUpdateBreaks)
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(check.summary(), "2 friends, 4 wall entries, tutorial done, flags set: 42 109 113-117");
     EXPECT_EQ(run(tool() + " check '" + dir.path().string() + "' --content '" + content.string() + "'"), 1);
+}
+
+// Fails every write into the files themselves: the save stands in its journal only, as a crash
+// just after the journal was flushed leaves it.
+class FilesUnwritten final : public SaveDisk::Faults {
+public:
+    int before(SaveDisk::Operation operation, std::string_view path) override
+    {
+        return operation == SaveDisk::Operation::Write && !path.ends_with(SaveStore::kJournalName) ? EIO : 0;
+    }
+};
+
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// A folder left by a crash holds the last saves in its journal; decode and check read the save
+// as the game will load it, and leave the folder as it is.
+TEST(SaveInspector, DecodeAndCheckReadTheSaveCompletedFromItsJournal)
+{
+    storycheck::test::StoryFixture fixture;
+    fs::path content = fixture.write();
+    TempDir dir;
+    auto profileWith = [](std::initializer_list<const char*> ids) {
+        RefPtr<Dictionary> profile = dictionary({ { "lfg", std::string(500, '0') }, { "version", "1.0.0" } });
+        RefPtr<Array> friends = Array::create();
+        for (const char* id : ids)
+            friends->addObject(String::create(id));
+        profile->setObject(friends, "friends");
+        std::string text;
+        outputDictionary(*profile, text);
+        return text;
+    };
+    {
+        SaveStore store(dir.path().string() + "/");
+        store.begin();
+        ASSERT_TRUE(store.stageWithBackup("profile.svd", 0, profileWith({ "Tutorial", "mira" })));
+        ASSERT_TRUE(store.commit());
+        FilesUnwritten fault;
+        SaveDisk::install(&fault);
+        store.begin();
+        ASSERT_TRUE(store.stageWithBackup("profile.svd", 0, profileWith({ "Tutorial", "mira", "otto" })));
+        EXPECT_TRUE(store.commit()) << "the save stands in the journal";
+        SaveDisk::install(nullptr);
+    }
+    ASSERT_TRUE(fs::exists(dir.path() / SaveStore::kJournalName));
+    const std::string before = bytesOf(dir.path() / "profile.svd");
+
+    std::string decoded = commandOutput(tool() + " decode '" + dir.path().string() + "'");
+    EXPECT_NE(decoded.find("\"otto\""), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("completed from its journal"), std::string::npos) << decoded;
+    std::string checked = commandOutput(tool() + " check '" + dir.path().string() + "' --content '" + content.string() + "'");
+    EXPECT_NE(checked.find("save-check: 3 friends"), std::string::npos) << checked;
+    EXPECT_EQ(bytesOf(dir.path() / "profile.svd"), before) << "the folder is not changed";
+    EXPECT_TRUE(fs::exists(dir.path() / SaveStore::kJournalName));
 }
 
 TEST(SaveInspector, FlagSummaryNamesRuns)
