@@ -29,6 +29,7 @@
 #include "scenes/SceneArt.h"
 #include "scenes/SceneRouter.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,9 @@ namespace {
 
 constexpr float kHeadlessFrame = HeadlessBackend::kFrameDelta;
 constexpr float kDefaultRunFor = 8;
+// Long enough for a local server on a loaded machine, so headless runs repeat; a stalled server
+// costs it once.
+constexpr std::chrono::milliseconds kHeadlessBackgroundBudget(2000);
 // Under the phone side's dialogs, banners and videos in the overlay.
 constexpr int kCornerClockZ = -1;
 
@@ -315,7 +319,7 @@ void Game::frame(float dt)
         // Headless, the network answers between two frames, so a run does not depend on how
         // fast the machine or the local server is; a banner that does not answer at once is
         // left to arrive when it may (nothing on screen waits for it).
-        HttpClient::instance().waitForForeground(std::chrono::milliseconds(250));
+        HttpClient::instance().waitForForeground(kHeadlessBackgroundBudget);
     }
     if (m_script && !m_script->advance(dt)) {
         if (!m_script->error().empty()) {

@@ -99,6 +99,9 @@ struct HttpClient::Worker {
     size_t unfinishedForeground = 0;
     // Unfinished background requests, with the moment waitForForeground stops waiting for each.
     std::map<uint64_t, std::optional<std::chrono::steady_clock::time_point>> background;
+    // Set once a background request outlived its budget: the server is slow or stalled, so later
+    // ones are not waited for at all (a stalled server costs the budget once, not once a request).
+    bool backgroundOverdue = false;
     uint64_t nextId = 0;
     bool stopping = false;
     CURLM* multi = nullptr;
@@ -215,9 +218,12 @@ void HttpClient::Worker::markDone(const Transfer& transfer)
 {
     std::lock_guard lock(mutex);
     --unfinished;
-    if (transfer.request.background)
+    if (transfer.request.background) {
         background.erase(transfer.id);
-    else
+        // A server that answers again is waited for again.
+        if (transfer.response.succeeded)
+            backgroundOverdue = false;
+    } else
         --unfinishedForeground;
     idle.notify_all();
 }
@@ -341,8 +347,10 @@ void HttpClient::waitForForeground(std::chrono::milliseconds backgroundBudget)
         std::optional<Clock::time_point> until;
         for (auto& [id, deadline] : m_worker->background) {
             if (!deadline)
-                deadline = now + backgroundBudget;
-            if (*deadline > now && (!until || *deadline < *until))
+                deadline = m_worker->backgroundOverdue ? now : now + backgroundBudget;
+            if (*deadline <= now)
+                m_worker->backgroundOverdue = true;
+            else if (!until || *deadline < *until)
                 until = *deadline;
         }
         if (m_worker->unfinishedForeground > 0)

@@ -48,8 +48,9 @@ public:
     bool waitForIdle(std::chrono::milliseconds limit);
     // Blocks until every request that is not background has completed, and each background
     // request has completed or backgroundBudget has passed since a call first saw it: a quick
-    // server's answers arrive before the caller goes on, a stalled one costs the budget once.
-    // Headless frames wait so.
+    // server's answers arrive before the caller goes on, so runs repeat. Once one background
+    // request outlives its budget, later ones are not waited for: a stalled server costs the
+    // budget once. Headless frames wait so.
     void waitForForeground(std::chrono::milliseconds backgroundBudget);
     // Stops and joins the worker; transfers still running are abandoned without a completion.
     // Runs at exit by itself; later sends complete at once with an error.

@@ -304,7 +304,8 @@ TEST_F(HttpClientTest, BackgroundRequestsHoldTheForegroundWaitOnlyBriefly)
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, (std::vector<std::string> { "foreground hi there", "hi there" }));
-    // A second wait does not wait on it again.
+    // A second wait does not wait on it again, nor on a new request while the server is overdue.
+    client.send(stalled, [&](const HttpResponse& r) { answers.push_back("stalled:" + r.error); });
     client.waitForForeground(std::chrono::seconds(30));
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
 
@@ -317,8 +318,16 @@ TEST_F(HttpClientTest, BackgroundRequestsHoldTheForegroundWaitOnlyBriefly)
     m_stallRelease.notify_all();
     EXPECT_TRUE(client.waitForIdle(std::chrono::seconds(30)));
     MainThreadQueue::instance().drain();
-    ASSERT_EQ(answers.size(), 3u);
-    EXPECT_EQ(answers.back(), "stalled:");
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[2], "stalled:");
+    EXPECT_EQ(answers[3], "stalled:");
+
+    // Once the server answers again, a background request is waited for again.
+    client.send(quick, [&](const HttpResponse& r) { answers.push_back(text(r.body)); });
+    client.waitForForeground(std::chrono::seconds(30));
+    MainThreadQueue::instance().drain();
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers.back(), "hi there");
 }
 
 } // namespace
