@@ -1,6 +1,7 @@
 #include "host/SocialSimulator.h"
 
 #include "app/ServerSettings.h"
+#include "foundation/UiText.h"
 #include "host/DialogQueue.h"
 #include "host/HostDevice.h"
 #include "host/HostEntryPoints.h"
@@ -144,7 +145,7 @@ void SocialSimulator::signInToTwitter(const HostTwitterAccount& account)
 void SocialSimulator::noNetwork()
 {
     m_log.line("connection check: no network");
-    m_dialogs.show(HostDialog::createOk("No network connection.\nConnect to the internet and try again.",
+    m_dialogs.show(HostDialog::createOk(uiText("No network connection.\nConnect to the internet and try again."),
         [](int button) { hostentry::selectDialog(kHostNoticeTag, button); }));
 }
 

@@ -153,6 +153,8 @@ bool LoginScene::init()
     addChild(prompt, 3);
 
     m_nameBox = EditBox::create(kNameBoxSize, NineSliceSprite::create(kNameImage, kNameImageRect, kNameImageCentre));
+
+    m_nameBox->setRefusalNotices(uiText(EditBox::kEmojiNotice), uiText(EditBox::kUndrawableNotice));
     m_nameBox->setAnchorPoint(Vec2(0, 1));
     m_nameBox->setPosition(32, h - 210);
     m_nameBox->setFont(kFont, kNameFontSize);
@@ -297,7 +299,7 @@ void LoginScene::editingEnded(EditBox& box)
     m_editing = false;
     // A refused name says why; an empty box was just closed.
     if (std::string why = nameRefusal(box.text()); !why.empty())
-        DeviceAccess::showDialogOK(why, kNameRefusedDialogTag);
+        DeviceAccess::showDialogOK(uiText(why), kNameRefusedDialogTag);
     if (m_nameValid) {
         setTouchEnabled(false);
         storeNickname(box.text());
