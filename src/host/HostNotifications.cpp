@@ -82,9 +82,8 @@ std::string HostNotifications::bannerText(const std::vector<ScheduledNotificatio
     for (const ScheduledNotification& one : shown)
         posts += isPost(one.text);
     const size_t messages = shown.size() - posts;
-    auto counted = [](size_t n, const char* one, const char* many) { return uiText(n == 1 ? one : many, static_cast<long long>(n)); };
-    const std::string messageCount = counted(messages, "{n} new message", "{n} new messages");
-    const std::string postCount = counted(posts, "{n} new post", "{n} new posts");
+    const std::string messageCount = uiText(messages == 1 ? "{n} new message" : "{n} new messages", static_cast<long long>(messages));
+    const std::string postCount = uiText(posts == 1 ? "{n} new post" : "{n} new posts", static_cast<long long>(posts));
     if (posts == 0)
         return messageCount;
     if (messages == 0)

@@ -204,15 +204,15 @@ std::string LoginScene::nameRefusal(std::string_view text)
     bool blank = true;
     for (char32_t c : points) {
         if (!isNameCharacter(c))
-            return kSymbolName;
+            return uiText(kSymbolName);
         blank = blank && isSpace(c);
     }
     if (blank)
-        return kBlankName;
+        return uiText(kBlankName);
     TextLayout& layout = TextLayout::instance();
     for (char32_t c : points) {
         if (!isSpace(c) && !layout.canDraw(c, kFont))
-            return kUndrawableName;
+            return uiText(kUndrawableName);
     }
     return {};
 }
@@ -299,7 +299,7 @@ void LoginScene::editingEnded(EditBox& box)
     m_editing = false;
     // A refused name says why; an empty box was just closed.
     if (std::string why = nameRefusal(box.text()); !why.empty())
-        DeviceAccess::showDialogOK(uiText(why), kNameRefusedDialogTag);
+        DeviceAccess::showDialogOK(why, kNameRefusedDialogTag);
     if (m_nameValid) {
         setTouchEnabled(false);
         storeNickname(box.text());
