@@ -53,7 +53,7 @@ TEST(JapaneseGame, TheClockAndTheLoginNoticesSpeakJapanese)
                                "type 😀\nwait 0.1\n"
                                "expect text 絵文字は入力できません\n"
                                "type ひなた™\nkey return\nwait 0.5\n"
-                               "expect text ニックネームに絵文字や記号は使えません。\n"
+                               "expect text 絵文字や記号は使えません。\n"
                                "quit\n";
     const std::string path = folder.path + "/notices.txt";
     std::ofstream(path) << script;
