@@ -167,7 +167,7 @@ void DeviceAccess::resetNotifications(const std::vector<int>& characterIndices)
 std::string DeviceAccess::notificationText(std::string_view sender, bool wallPost)
 {
     if (wallPost)
-        return sender.empty() ? std::string("There is a new post on the wall") : text(sender) + " has a new post on the wall!";
+        return sender.empty() ? uiText(kPostNoticeNoSender) : text(sender) + uiText(kPostNotice);
     if (sender.empty())
         return uiText("You've got a message");
     return text(sender) + uiText(" has sent you a new Message!");

@@ -45,6 +45,9 @@ public:
     // A wall post says so: "<sender> has a new post on the wall!" (or "There is a new post on the
     // wall"), so a banner never calls a post a message.
     static void notification(std::string_view scenario, std::string_view sender, int delay, int index, bool wallPost = false);
+    // The wall post texts, in English (the keys of their translations).
+    static constexpr const char* kPostNotice = " has a new post on the wall!";
+    static constexpr const char* kPostNoticeNoSender = "There is a new post on the wall";
     static std::string notificationText(std::string_view sender, bool wallPost = false);
     // Cached after the first non-empty answer; nullopt when the method is missing.
     static std::optional<std::string> downloadWritablePath();

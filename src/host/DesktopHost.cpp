@@ -1,6 +1,7 @@
 #include "host/DesktopHost.h"
 
 #include "app/ServerSettings.h"
+#include "foundation/UiText.h"
 #include "host/DialogQueue.h"
 #include "host/HostDevice.h"
 #include "host/HostEntryPoints.h"
@@ -90,7 +91,7 @@ DesktopHost::DesktopHost(const HostOptions& options)
     // Without a browser the player is told in the game, not in the terminal.
     m_launcher->setFailureHandler([this](const std::string& url) {
         m_log->line("could not open %s", url.c_str());
-        m_dialogs->show(HostDialog::createOk("No web browser could open this address:\n\n" + url,
+        m_dialogs->show(HostDialog::createOk(std::string(uiText("No web browser could open this address:")).append("\n\n").append(url),
             [](int button) { hostentry::selectDialog(SocialSimulator::kHostNoticeTag, button); }));
     });
     m_notifications = std::make_unique<HostNotifications>(writable + NotificationSchedule::kFileName,

@@ -1,5 +1,7 @@
 #include "host/HostNotifications.h"
 
+#include "app/DeviceAccess.h"
+#include "foundation/UiText.h"
 #include "host/NotificationBanner.h"
 #include "platform/core/Clock.h"
 #include "platform/stage/Director.h"
@@ -78,14 +80,23 @@ std::string HostNotifications::bannerText(const std::vector<ScheduledNotificatio
         return shown.front().text;
     size_t posts = 0;
     for (const ScheduledNotification& one : shown)
-        posts += one.text.find(kPostMark) != std::string::npos;
+        posts += isPost(one.text);
     const size_t messages = shown.size() - posts;
-    auto counted = [](size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    const std::string messageCount = uiText(messages == 1 ? "{n} new message" : "{n} new messages", static_cast<long long>(messages));
+    const std::string postCount = uiText(posts == 1 ? "{n} new post" : "{n} new posts", static_cast<long long>(posts));
     if (posts == 0)
-        return counted(messages, "new message", "new messages");
+        return messageCount;
     if (messages == 0)
-        return counted(posts, "new post", "new posts");
-    return counted(messages, "new message", "new messages") + " and " + counted(posts, "new post", "new posts");
+        return postCount;
+    return messageCount + uiText(" and ") + postCount;
+}
+
+bool HostNotifications::isPost(std::string_view text)
+{
+    if (text.find(kPostMark) != std::string_view::npos)
+        return true;
+    // The schedule file outlives a change of language, so the English mark is looked for too.
+    return text.ends_with(uiText(DeviceAccess::kPostNotice)) || text == uiText(DeviceAccess::kPostNoticeNoSender);
 }
 
 void HostNotifications::showBanner()

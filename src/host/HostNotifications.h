@@ -28,8 +28,10 @@ public:
     static constexpr float kCheckInterval = 0.5f;
     // Under the veils of a rewarded video (20) and of the host's dialogs (40).
     static constexpr int kOverlayZ = 15;
-    // What the texts of wall posts hold (the others are messages).
+    // What the English texts of wall posts hold (the others are messages); a translated one is
+    // known by its translated form.
     static constexpr const char* kPostMark = "new post on the wall";
+    static bool isPost(std::string_view text);
 
     HostNotifications(std::string schedulePath, float bannerSeconds, Launch launch);
     ~HostNotifications();

@@ -1,5 +1,6 @@
 #include "host/RewardVideoLayer.h"
 
+#include "foundation/UiText.h"
 #include "host/HostWidgets.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/Label.h"
@@ -25,11 +26,11 @@ RewardVideoLayer::RewardVideoLayer(const char* provider, int seconds, std::funct
     auto screen = ColorLayer::create(Color4B { 47, 96, 124, 255 }, Size(560, 315));
     screen->setPosition(40, 400);
     addChild(screen);
-    addChild(hostui::makeText(Rect(40, 620, 560, 60), "Rewarded video", 34, hostui::kWhite));
-    addChild(hostui::makeText(Rect(40, 560, 560, 40), std::string("Provider: ") + provider, 24, hostui::kWhite));
+    addChild(hostui::makeText(Rect(40, 620, 560, 60), uiText("Rewarded video"), 34, hostui::kWhite));
+    addChild(hostui::makeText(Rect(40, 560, 560, 40), std::string(uiText("Provider: ")).append(provider), 24, hostui::kWhite));
     m_count = hostui::makeText(Rect(40, 420, 560, 120), std::to_string(m_left), 96, hostui::kWhite);
     addChild(m_count);
-    addChild(hostui::makeText(Rect(40, 300, 560, 60), "The reward follows when the video ends.", 24, hostui::kWhite));
+    addChild(hostui::makeText(Rect(40, 300, 560, 60), uiText("The reward follows when the video ends."), 24, hostui::kWhite));
     schedule("count", [this](float) { tick(); }, 1.0f, static_cast<unsigned>(m_left - 1), 1.0f);
 }
 

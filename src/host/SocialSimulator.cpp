@@ -1,6 +1,7 @@
 #include "host/SocialSimulator.h"
 
 #include "app/ServerSettings.h"
+#include "foundation/UiText.h"
 #include "host/DialogQueue.h"
 #include "host/HostDevice.h"
 #include "host/HostEntryPoints.h"
@@ -72,14 +73,14 @@ void SocialSimulator::tweet(const std::string& token, const std::string& secret,
         m_log.line("twitter share refused: not signed in");
         // Nothing was posted, so the share has not ended: the answer only takes the screen's
         // waiting overlay away, and the share dialog stays for another choice.
-        m_dialogs.show(HostDialog::createOk("Twitter is not connected on this desktop; nothing was posted.",
+        m_dialogs.show(HostDialog::createOk(uiText("Twitter is not connected on this desktop; nothing was posted."),
             [](int button) { hostentry::selectDialog(kShareRefusedTag, button); }));
         return;
     }
     m_log.line("twitter share: \"%s\"%s%s", message.c_str(), image.empty() ? "" : " with ", image.c_str());
     if (!image.empty() && !exists(image))
         logLine("SocialSimulator: the shared picture %s does not exist", image.c_str());
-    m_dialogs.show(HostDialog::createOk("Posted to Twitter:\n\n" + message,
+    m_dialogs.show(HostDialog::createOk(std::string(uiText("Posted to Twitter:")).append("\n\n").append(message),
         [](int button) { hostentry::selectDialog(kTwitterShareEndTag, button); }));
 }
 
@@ -88,7 +89,7 @@ void SocialSimulator::facebookPost(const std::string& message, const std::string
     m_log.line("facebook share: \"%s\" link %s%s%s", message.c_str(), link.c_str(), image.empty() ? "" : " with ", image.c_str());
     if (!image.empty() && !exists(image))
         logLine("SocialSimulator: the shared picture %s does not exist", image.c_str());
-    m_dialogs.show(HostDialog::createOk("Posted to Facebook:\n\n" + message,
+    m_dialogs.show(HostDialog::createOk(std::string(uiText("Posted to Facebook:")).append("\n\n").append(message),
         [](int button) { hostentry::selectDialog(kFacebookShareEndTag, button); }));
 }
 
@@ -96,7 +97,7 @@ void SocialSimulator::facebookLogin()
 {
     if (m_facebook.id.empty()) {
         m_log.line("facebook login: no desktop account");
-        m_dialogs.show(HostDialog::createOk("No Facebook account is set up on this desktop.",
+        m_dialogs.show(HostDialog::createOk(uiText("No Facebook account is set up on this desktop."),
             [](int button) { hostentry::selectDialog(kHostNoticeTag, button); }));
         return;
     }
@@ -144,7 +145,7 @@ void SocialSimulator::signInToTwitter(const HostTwitterAccount& account)
 void SocialSimulator::noNetwork()
 {
     m_log.line("connection check: no network");
-    m_dialogs.show(HostDialog::createOk("No network connection.\nConnect to the internet and try again.",
+    m_dialogs.show(HostDialog::createOk(uiText("No network connection.\nConnect to the internet and try again."),
         [](int button) { hostentry::selectDialog(kHostNoticeTag, button); }));
 }
 

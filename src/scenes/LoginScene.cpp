@@ -153,6 +153,8 @@ bool LoginScene::init()
     addChild(prompt, 3);
 
     m_nameBox = EditBox::create(kNameBoxSize, NineSliceSprite::create(kNameImage, kNameImageRect, kNameImageCentre));
+
+    m_nameBox->setRefusalNotices(uiText(EditBox::kEmojiNotice), uiText(EditBox::kUndrawableNotice));
     m_nameBox->setAnchorPoint(Vec2(0, 1));
     m_nameBox->setPosition(32, h - 210);
     m_nameBox->setFont(kFont, kNameFontSize);
@@ -202,15 +204,15 @@ std::string LoginScene::nameRefusal(std::string_view text)
     bool blank = true;
     for (char32_t c : points) {
         if (!isNameCharacter(c))
-            return kSymbolName;
+            return uiText(kSymbolName);
         blank = blank && isSpace(c);
     }
     if (blank)
-        return kBlankName;
+        return uiText(kBlankName);
     TextLayout& layout = TextLayout::instance();
     for (char32_t c : points) {
         if (!isSpace(c) && !layout.canDraw(c, kFont))
-            return kUndrawableName;
+            return uiText(kUndrawableName);
     }
     return {};
 }

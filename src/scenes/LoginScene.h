@@ -67,9 +67,10 @@ public:
 
     bool onTouchBegan(Touch& touch) override;
 
-    // Why a typed nickname cannot be used, or "" when it can (an empty box needs no reason):
-    // letters, marks and digits of every script the face draws, punctuation and spaces are
-    // accepted, ASCII as a whole; a name of spaces only, emoji and other symbols are not.
+    // Why a typed nickname cannot be used, in the player's language, or "" when it can (an empty
+    // box needs no reason): letters, marks and digits of every script the face draws,
+    // punctuation and spaces are accepted, ASCII as a whole; a name of spaces only, emoji and
+    // other symbols are not.
     static std::string nameRefusal(std::string_view text);
 
     // ---- state the tests read

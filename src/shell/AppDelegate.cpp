@@ -6,6 +6,7 @@
 #include "download/ImageDownloadManager.h"
 #include "engine/LmSenario.h"
 #include "engine/StoryState.h"
+#include "foundation/UiText.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -63,6 +64,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     director.setDesignResolution(kDesignSize);
     FileUtils::instance().setSearchPaths(
         { "GameData/", "GameImages/", "GameImages/icon/", "GameImages/scenario/", "GameImages/banner/", "" });
+    // A text looked up before (the corner clock) was looked up without the layer's table.
+    reloadUiTexts();
 
     Size visible = director.visibleSize();
     WIN_CENTER_X = visible.width * 0.5f;

@@ -37,5 +37,31 @@ TEST(JapaneseGame, TheTutorialDemoPlaysToItsEndWithTypedJapaneseAnswers)
     EXPECT_EQ(typed.status, 0) << transcript(typed);
 }
 
+// The interface's own notices in Japanese: the story clock of a faster story, the offline
+// notice of a social login, the text box's refusal of an emoji and the nickname's refusal.
+TEST(JapaneseGame, TheClockAndTheLoginNoticesSpeakJapanese)
+{
+    GameFolder folder;
+    const std::string script = "wait 5.5\n"
+                               "expect text 11/14(火) 22:1\n" // Tuesday 14 November 2023, 22:13 UTC and on
+                               "tap 320 480\nwait 0.5\n"
+                               "tap 320 515\nwait 1.5\n" // Twitter, offline
+                               "expect text ネットワークに接続されていません。\n"
+                               "tap 320 575\nwait 0.3\n"
+                               "expect no-text ネットワークに接続されていません。\n"
+                               "tap 320 254\nwait 0.3\n"
+                               "type 😀\nwait 0.1\n"
+                               "expect text 絵文字は入力できません\n"
+                               "type ひなた™\nkey return\nwait 0.5\n"
+                               "expect text 絵文字や記号は使えません。\n"
+                               "quit\n";
+    const std::string path = folder.path + "/notices.txt";
+    std::ofstream(path) << script;
+    std::filesystem::create_directories(folder.path + "/data");
+    CommandRun run = runCommand("TZ=UTC '" + std::string(QH_GAME_PATH) + "' --headless --lang ja --speed 60 --offline --now 1700000000 --data '"
+        + folder.path + "/data' --server http://127.0.0.1:9 --script '" + path + "' 2>&1");
+    EXPECT_EQ(run.status, 0) << transcript(run);
+}
+
 } // namespace
 } // namespace qh::test

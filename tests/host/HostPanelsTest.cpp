@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 
+#include "foundation/UiText.h"
 #include "host/DialogQueue.h"
 #include "host/HostNotifications.h"
 #include "host/NotificationBanner.h"
@@ -221,6 +222,52 @@ TEST_F(HostTest, ABurstShowsAsOneBannerThatSaysWhatCameAndAResetTakesItAway)
     EXPECT_LT(DesktopHost::instance()->notifications().banner()->localZOrder(), DesktopHost::instance()->video()->localZOrder());
     EXPECT_LT(DesktopHost::instance()->notifications().banner()->localZOrder(),
         DesktopHost::instance()->dialogs().current()->localZOrder());
+}
+
+// In Japanese the banner says what came in Japanese, and a translated wall post still counts as a
+// post, not as a message.
+TEST_F(HostTest, InJapaneseTheBannerCountsMessagesAndPostsInJapanese)
+{
+    const std::string content = std::string(QH_SOURCE_ROOT) + "/content/";
+    FileUtils::instance().setSearchPaths({ "GameData/", "" });
+    FileUtils::instance().setResourceLayers({ content + "lang/ja/", content });
+    reloadUiTexts();
+    struct English {
+        ~English()
+        {
+            FileUtils::instance().setResourceLayers({});
+            FileUtils::instance().setSearchPaths({});
+            reloadUiTexts();
+        }
+    } english;
+    VirtualClock clock(1500000);
+    ScopedClock scoped(clock);
+    install().onLaunch();
+    const struct {
+        std::vector<bool> posts;
+        const char* text;
+    } cases[] = {
+        { { false }, "ジューンさんから新着メッセージ！" },
+        { { true }, "ジューンさんがウォールに投稿しました！" },
+        { { true, true }, "新しい投稿2件" },
+        { { false, false, false }, "新着メッセージ3件" },
+        { { true, false, false }, "新着メッセージ2件、新しい投稿1件" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (size_t i = 0; i < c.posts.size(); ++i)
+            DeviceAccess::notification("june", "ジューン", 0, 10 + int(i), c.posts[i]);
+        seconds(1);
+        ASSERT_TRUE(DesktopHost::instance()->notifications().banner());
+        EXPECT_EQ(DesktopHost::instance()->notifications().banner()->text(), c.text);
+        Director::instance().touchBegan(kBanner);
+        Director::instance().touchMoved(kBanner + Vec2(0, 40));
+        Director::instance().touchEnded(kBanner + Vec2(0, 40));
+        frames(1);
+    }
+    // The schedule file outlives a change of language: an English post is still a post.
+    EXPECT_TRUE(HostNotifications::isPost("June has a new post on the wall!"));
+    EXPECT_FALSE(HostNotifications::isPost("ジューンさんから新着メッセージ！"));
 }
 
 TEST_F(HostTest, ANotificationDueWhileTheGameWasClosedIsDeliveredAtLaunch)

@@ -1,5 +1,7 @@
 #include "CornerClock.h"
 
+#include "foundation/TextUtils.h"
+#include "foundation/UiText.h"
 #include "platform/core/Clock.h"
 #include "platform/stage/Director.h"
 #include "platform/stage/Label.h"
@@ -40,8 +42,14 @@ std::string CornerClock::text(int64_t seconds)
     time_t t = static_cast<time_t>(seconds);
     struct tm local {};
     localtime_r(&t, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%a %m/%d %H:%M", &local);
+    // The weekday comes from the interface texts, not the C library's locale.
+    static constexpr const char* kWeekdays[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    std::string format = uiText("%a %m/%d %H:%M");
+    const int weekday = local.tm_wday >= 0 && local.tm_wday < 7 ? local.tm_wday : 0;
+    replaceString(format, "%a", uiText(kWeekdays[weekday]));
+    char buffer[96];
+    if (std::strftime(buffer, sizeof buffer, format.c_str(), &local) == 0)
+        return {};
     return buffer;
 }
 

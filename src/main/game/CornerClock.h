@@ -17,7 +17,8 @@ namespace qh::game {
 class CornerClock final : public Node {
 public:
     static RefPtr<CornerClock> create();
-    // "Tue 11/14 22:13" for the local time of seconds.
+    // "Tue 11/14 22:13" for the local time of seconds (the layout and weekday names in the
+    // player's language).
     static std::string text(int64_t seconds);
     const std::string& shown() const;
 

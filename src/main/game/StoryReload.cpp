@@ -4,6 +4,7 @@
 #include "StoryChecker.h"
 
 #include "engine/LmSenario.h"
+#include "foundation/UiText.h"
 #include "engine/StoryState.h"
 #include "platform/core/Log.h"
 #include "platform/stage/ColorLayer.h"
@@ -156,7 +157,7 @@ bool StoryReload::reload()
     if (!problems.empty()) {
         m_problem = problems.front().format();
         if (problems.size() > 1)
-            m_problem += "\n(" + std::to_string(problems.size()) + " errors in all: quietholm-story-check lists them)";
+            m_problem.append("\n").append(uiText("({n} errors in all: quietholm-story-check lists them)", static_cast<long long>(problems.size())));
         std::fprintf(stderr, "quietholm: the story was not reloaded: %s\n", problems.front().format().c_str());
         showProblem();
         return false;
@@ -195,7 +196,9 @@ void StoryReload::showProblem()
     // A band at the top: the screen below goes on working on the story as it was.
     Size visible = Director::instance().visibleSize();
     constexpr float kMargin = 20;
-    auto text = Label::create("The story was not reloaded: fix this and save again.\n\n" + m_problem, "sans-serif", 22,
+    std::string said = uiText("The story was not reloaded: fix this and save again.");
+    said.append("\n\n").append(m_problem);
+    auto text = Label::create(said, "sans-serif", 22,
         Size(visible.width - 2 * kMargin, 0));
     text->setColor(Color3B::white());
     const float height = text->contentSize().height + 2 * kMargin;

@@ -217,7 +217,7 @@ void EditBox::insertText(std::string_view text)
     Refusal refused = Refusal::None;
     std::string accepted = filtered(text, refused);
     if (refused != Refusal::None)
-        showNotice(refused == Refusal::Emoji ? kEmojiNotice : kUndrawableNotice);
+        showNotice(refused == Refusal::Emoji ? m_emojiNotice : m_undrawableNotice);
     else if (!accepted.empty())
         hideNotice();
     if (m_maxLength > 0) {
@@ -385,7 +385,13 @@ void EditBox::onExit()
     Layer::onExit();
 }
 
-void EditBox::showNotice(const char* text)
+void EditBox::setRefusalNotices(std::string emoji, std::string undrawable)
+{
+    m_emojiNotice = std::move(emoji);
+    m_undrawableNotice = std::move(undrawable);
+}
+
+void EditBox::showNotice(const std::string& text)
 {
     m_notice = text;
     m_noticeLabel->setString(m_notice);

@@ -63,6 +63,9 @@ public:
     static constexpr const char* kEmojiNotice = "Emoji cannot be typed";
     static constexpr const char* kUndrawableNotice = "That letter cannot be shown";
     static constexpr float kNoticeSeconds = 2.5f;
+    // The notices in the player's language: the stage has no text table, so the screens that
+    // make a box hand them in (the English ones above otherwise).
+    void setRefusalNotices(std::string emoji, std::string undrawable);
     // Where the input method's cursor is in the composition, in characters (its end when the
     // input method gives none).
     int compositionCursor() const { return m_compositionCursor; }
@@ -85,7 +88,7 @@ private:
     void endEditing(bool returnKey);
     enum class Refusal { None, Undrawable, Emoji };
     std::string filtered(std::string_view text, Refusal& refused) const;
-    void showNotice(const char* text);
+    void showNotice(const std::string& text);
     void hideNotice();
     void refresh();
     bool inside(const Touch& touch) const;
@@ -99,6 +102,8 @@ private:
     RefPtr<LineNode> m_caret;
     RefPtr<Label> m_noticeLabel;
     std::string m_notice;
+    std::string m_emojiNotice = kEmojiNotice;
+    std::string m_undrawableNotice = kUndrawableNotice;
     std::string m_text;
     std::string m_placeholder;
     std::string m_composition;
