@@ -25,10 +25,13 @@
 #include "scenes/SceneRouter.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace qh::game {
 
@@ -216,6 +219,23 @@ void Game::takeTimedScreenshots(float dt)
     }
 }
 
+void Game::checkStillFrame(uint64_t drawnBefore)
+{
+    auto& director = Director::instance();
+    auto* headless = dynamic_cast<HeadlessBackend*>(director.backend());
+    if (!headless || !headless->frame() || director.drawnFrames() != drawnBefore)
+        return;
+    SDL_Surface* shown = headless->frame();
+    const auto* pixels = static_cast<const uint8_t*>(shown->pixels);
+    std::vector<uint8_t> before(pixels, pixels + static_cast<size_t>(shown->h) * static_cast<size_t>(shown->pitch));
+    director.render();
+    if (std::memcmp(before.data(), shown->pixels, before.size()) != 0) {
+        std::fprintf(stderr, "quietholm: frame %llu changed what is drawn without marking it\n",
+            static_cast<unsigned long long>(director.frameCount()));
+        m_failed = true;
+    }
+}
+
 void Game::frame(float dt)
 {
     auto& director = Director::instance();
@@ -242,7 +262,10 @@ void Game::frame(float dt)
         return;
     if (m_steppedClock)
         m_steppedClock->advance(dt);
+    uint64_t drawnBefore = director.drawnFrames();
     director.step(dt);
+    if (m_checkStillFrames)
+        checkStillFrame(drawnBefore);
     takeTimedScreenshots(dt);
     if (m_options.untilFirstScreen && !startUpOnDisplay()) {
         std::printf("first screen %d, resident %ld kB\n", director.runningScene() ? director.runningScene()->tag() : -1,
@@ -254,6 +277,7 @@ void Game::frame(float dt)
 
 int Game::run()
 {
+    m_checkStillFrames = m_options.headless && std::getenv("QH_CHECK_STILL_FRAMES") != nullptr;
     if (!loadScript())
         return 1;
     if (!setUp())
@@ -263,6 +287,16 @@ int Game::run()
     const float runFor = m_options.runFor > 0 ? m_options.runFor : kDefaultRunFor;
     double elapsed = 0;
     while (!m_quit) {
+        // In a window with nothing due the loop sleeps until an event or the next timer, then
+        // steps the time slept before delivering the events. A script keeps its own time and
+        // keeps the frames going.
+        if (!m_options.headless && !m_script && m_options.screenshotEvery <= 0) {
+            if (double idle = director.secondsUntilNextFrame(); idle > Director::kIdleAfter) {
+                frame(static_cast<float>(backend->waitForEvents(idle)));
+                if (m_quit)
+                    break;
+            }
+        }
         if (!backend->pollEvents(director))
             break; // the window was closed
         float dt = m_options.headless ? kHeadlessFrame : backend->nextFrameDelta();

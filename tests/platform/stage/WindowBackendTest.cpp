@@ -2,10 +2,14 @@
 #include "StageFixture.h"
 #include "support/XvfbServer.h"
 
+#include "platform/core/MainThreadQueue.h"
 #include "platform/stage/AudioDevice.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/EditBox.h"
 #include "platform/stage/backends/SdlWindowBackend.h"
+
+#include <chrono>
+#include <thread>
 
 #include <X11/Xlib.h>
 
@@ -119,6 +123,25 @@ TEST_F(WindowBackendTest, MouseActsAsATouchAndKeysReachTheEditBox)
     EXPECT_EQ(box->text(), "謎");
     EXPECT_FALSE(box->isEditing());
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(WindowBackendTest, AWaitingLoopWakesForATaskPostedFromAnotherThread)
+{
+    // Quiet first: the window's own events of its opening are taken.
+    do
+        window->pollEvents(director());
+    while (SDL_WaitEventTimeout(nullptr, 200) == 1);
+    std::thread worker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        MainThreadQueue::instance().post([] { });
+    });
+    double waited = window->waitForEvents(30);
+    worker.join();
+    EXPECT_LT(waited, 15) << "slept through the task";
+    EXPECT_EQ(MainThreadQueue::instance().pendingCount(), 1u);
+    window->pollEvents(director()); // the wake-up event is no input
+    director().step(0);
+    EXPECT_EQ(MainThreadQueue::instance().pendingCount(), 0u);
 }
 
 // Each window test connects to the display and disconnects at its end. The next must find the

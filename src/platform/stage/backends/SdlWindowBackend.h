@@ -42,6 +42,7 @@ public:
     void present() override;
     void setTextInput(bool active, const Rect& pixelRect) override;
     float nextFrameDelta() override;
+    double waitForEvents(double seconds) override;
     bool saveScreenshot(const std::string& path) override;
 
     void setLifecycle(Lifecycle lifecycle) { m_lifecycle = std::move(lifecycle); }
@@ -58,7 +59,11 @@ private:
     std::unique_ptr<SdlRenderer> m_renderer;
     bool m_mouseDown = false;
     bool m_vsyncActive = false;
+    // Whether a picture was presented since the last delta: only then does vsync pace the loop.
+    bool m_presented = false;
     uint64_t m_lastFrame = 0;
+    // The event a task posted to the main thread sends to wake a waiting loop.
+    uint32_t m_wakeEvent = 0;
 };
 
 } // namespace qh
