@@ -1,7 +1,7 @@
-// The game in a window it has gone to the background from (its window lost the keyboard focus),
-// on an X server of the test's own, with the renderer the game picks there (OpenGL with vsync).
-// In the background the game must sleep, not spin through frames it does not draw, and when
-// another window that covered it goes away, it must show its picture again.
+// The game in a real window on an X server of the test's own, with the renderer the game picks
+// there (OpenGL with vsync). Gone to the background (its window lost the keyboard focus), the
+// game must sleep, not spin through frames it does not draw, and when another window that
+// covered it goes away, it must show its picture again. On a small screen the window fits.
 
 #include "GameRun.h"
 
@@ -207,6 +207,41 @@ TEST(WindowIdle, InTheBackgroundTheGameSleepsAndShowsItsPictureAgainWhenUncovere
 
     XDestroyWindow(display, cover);
     XSync(display, False);
+    EXPECT_EQ(game.terminate(), 0) << fileText(log);
+}
+
+// On a 768-high laptop screen the 960-high window would not fit: it opens scaled down with the
+// phone's shape, its title bar included, and the game plays in it.
+TEST(WindowFit, OnA768HighScreenTheWindowOpensScaledToFit)
+{
+    GameFolder folder;
+    const std::string& root = folder.path;
+    ServerProcess server({ "--port", "0", "--root", std::string(QH_SOURCE_ROOT) + "/content/server" }, root + "/server.log");
+    ASSERT_GT(server.port(), 0);
+    XvfbServer x("1366x768x24");
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string shot = root + "/disclaimer.png";
+    std::ofstream(root + "/script.txt") << "wait 6\n"
+                                           "expect text This application simulates a social networking website.\n"
+                                           "screenshot " + shot + "\n";
+    const std::string log = root + "/game.log";
+    GameProcess game({ "--data", root + "/data", "--server", "http://127.0.0.1:" + std::to_string(server.port()), "--script",
+                         root + "/script.txt" },
+        log);
+    CommandRun found = runCommand("timeout 30 xdotool search --sync --onlyvisible --name Quietholm 2>/dev/null");
+    ASSERT_FALSE(found.lines.empty()) << "no game window";
+    ASSERT_TRUE(within(60s, [&] { return fs::exists(shot); })) << fileText(log);
+    CommandRun geometry = runCommand("xdotool getwindowgeometry " + found.lines.front());
+    int width = 0, height = 0;
+    for (const auto& line : geometry.lines)
+        std::sscanf(line.c_str(), " Geometry: %dx%d", &width, &height);
+    EXPECT_LE(height + 40, 768) << transcript(geometry);
+    EXPECT_GE(height, 700) << "as large as fits, not halved";
+    EXPECT_NEAR(double(width) / height, 640.0 / 960.0, 0.005) << transcript(geometry);
+    SurfacePtr picture = ImageDecoder::decodeFile(shot);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->h, height) << "the picture fills the window";
     EXPECT_EQ(game.terminate(), 0) << fileText(log);
 }
 

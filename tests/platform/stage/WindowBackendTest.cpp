@@ -162,6 +162,26 @@ TEST_F(WindowBackendTest, TheDisplayAcceptsEveryConnectionRightAfterTheLastOneCl
     EXPECT_EQ(refused, 0);
 }
 
+TEST(WindowSize, TheWindowAndItsTitleBarFitTheDisplayWithThePhonesShape)
+{
+    struct Case {
+        Size usable;
+        Size expected;
+    };
+    const Case cases[] = {
+        { Size(1920, 1040), Size(640, 960) }, // room enough: the natural size, never larger
+        { Size(1440, 868), Size(552, 828) }, // a 900-high laptop under a 32-pixel panel
+        { Size(1366, 768), Size(485, 728) }, // a 768-high laptop
+        { Size(400, 1200), Size(400, 600) }, // narrow: the width decides
+        { Size(100, 60), Size(160, 240) }, // too small to tell: a quarter, still a window to see
+    };
+    for (const auto& c : cases) {
+        Size fitted = SdlWindowBackend::fittedWindowSize(Size(640, 960), c.usable);
+        EXPECT_EQ(fitted, c.expected) << c.usable.width << " x " << c.usable.height;
+        EXPECT_NEAR(fitted.width / fitted.height, 640.0f / 960.0f, 0.005f);
+    }
+}
+
 TEST(AudioDevice, PausesAndResumesTheOutput)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

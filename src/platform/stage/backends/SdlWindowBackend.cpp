@@ -53,16 +53,19 @@ bool SdlWindowBackend::init(Size framePixels)
         return false;
     }
     Size size = m_options.windowSize;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (size.width <= 0 || size.height <= 0) {
         size = framePixels;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            while (size.height > usable.h - 40 && size.height > 240)
-                size = size * 0.5f;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            size = fittedWindowSize(framePixels, Size(float(usable.w), float(usable.h)));
+            // Centred in the usable area with its title bar, not hidden under a panel.
+            x = usable.x + std::max(0, (usable.w - int(size.width)) / 2);
+            y = usable.y + kTitleBarAllowance + std::max(0, (usable.h - kTitleBarAllowance - int(size.height)) / 2);
         }
     }
-    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        static_cast<int>(size.width), static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window = SDL_CreateWindow(m_options.title.c_str(), x, y, static_cast<int>(size.width), static_cast<int>(size.height),
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) {
         logLine("SdlWindowBackend: cannot open a window: %s", SDL_GetError());
         return false;
@@ -98,6 +101,16 @@ bool SdlWindowBackend::init(Size framePixels)
     }
     m_lastFrame = SDL_GetPerformanceCounter();
     return true;
+}
+
+Size SdlWindowBackend::fittedWindowSize(Size design, Size usable)
+{
+    if (design.width <= 0 || design.height <= 0)
+        return design;
+    const float room = usable.height - float(kTitleBarAllowance);
+    float scale = std::min({ 1.0f, room / design.height, usable.width / design.width });
+    scale = std::max(scale, 0.25f); // a usable area too small to tell: still a window to see
+    return Size(std::floor(design.width * scale), std::floor(design.height * scale));
 }
 
 Size SdlWindowBackend::frameSize() const
