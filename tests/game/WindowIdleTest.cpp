@@ -239,7 +239,9 @@ TEST(WindowFit, OnA768HighScreenTheWindowOpensScaledToFit)
     EXPECT_LE(height + 40, 768) << transcript(geometry);
     EXPECT_GE(height, 700) << "as large as fits, not halved";
     EXPECT_NEAR(double(width) / height, 640.0 / 960.0, 0.005) << transcript(geometry);
-    SurfacePtr picture = ImageDecoder::decodeFile(shot);
+    SurfacePtr picture;
+    // The file may still be being written when it appears.
+    within(60s, [&] { return bool(picture = ImageDecoder::decodeFile(shot)); });
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->h, height) << "the picture fills the window";
     EXPECT_EQ(game.terminate(), 0) << fileText(log);
