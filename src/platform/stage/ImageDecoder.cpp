@@ -1,6 +1,7 @@
 #include "platform/stage/ImageDecoder.h"
 
 #include "platform/core/Log.h"
+#include "platform/stage/PngDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -50,23 +51,32 @@ SurfacePtr ImageDecoder::normalise(SDL_Surface* decoded, const char* what)
 
 SurfacePtr ImageDecoder::decodeFile(const std::string& path)
 {
-    ensureInitialised();
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) {
         logLine("ImageDecoder: cannot open %s", path.c_str());
         return nullptr;
     }
-    // No type hint: the decoder is chosen by the file's first bytes.
-    return normalise(IMG_Load_RW(file, 1), path.c_str());
+    size_t size = 0;
+    void* bytes = SDL_LoadFile_RW(file, &size, 1);
+    if (!bytes) {
+        logLine("ImageDecoder: cannot read %s: %s", path.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SurfacePtr decoded = decodeBytes(static_cast<const uint8_t*>(bytes), size, path.c_str());
+    SDL_free(bytes);
+    return decoded;
 }
 
 SurfacePtr ImageDecoder::decodeBytes(const uint8_t* data, size_t size, const char* what)
 {
-    ensureInitialised();
     if (!data || size == 0 || size > 256u * 1024 * 1024) {
         logLine("ImageDecoder: no usable data for %s (%zu bytes)", what, size);
         return nullptr;
     }
+    // The artwork's own kind of PNG at once; anything else (and any fault) by the general decoder.
+    if (SurfacePtr simple = decodeSimplePng(data, size))
+        return simple;
+    ensureInitialised();
     SDL_RWops* memory = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!memory) {
         logLine("ImageDecoder: cannot read %s: %s", what, SDL_GetError());

@@ -1,0 +1,154 @@
+#include "platform/stage/PngDecoder.h"
+
+#include <SDL.h>
+#include <libdeflate.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace qh {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+
+uint32_t bigEndian(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+uint8_t paeth(int a, int b, int c)
+{
+    int p = a + b - c;
+    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc)
+        return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
+
+// Undoes one row's filter in place; prior is the row above, already undone (null for the first).
+bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t bpp)
+{
+    switch (filter) {
+    case 0:
+        return true;
+    case 1:
+        for (size_t i = bpp; i < length; ++i)
+            row[i] = uint8_t(row[i] + row[i - bpp]);
+        return true;
+    case 2:
+        if (prior) {
+            for (size_t i = 0; i < length; ++i)
+                row[i] = uint8_t(row[i] + prior[i]);
+        }
+        return true;
+    case 3:
+        for (size_t i = 0; i < length; ++i) {
+            int left = i >= bpp ? row[i - bpp] : 0;
+            int up = prior ? prior[i] : 0;
+            row[i] = uint8_t(row[i] + ((left + up) >> 1));
+        }
+        return true;
+    case 4:
+        for (size_t i = 0; i < length; ++i) {
+            int left = i >= bpp ? row[i - bpp] : 0;
+            int up = prior ? prior[i] : 0;
+            int corner = prior && i >= bpp ? prior[i - bpp] : 0;
+            row[i] = uint8_t(row[i] + paeth(left, up, corner));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+SurfacePtr decodeSimplePng(const uint8_t* data, size_t size)
+{
+    if (!data || size < sizeof kSignature + 25 || std::memcmp(data, kSignature, sizeof kSignature) != 0)
+        return nullptr;
+    uint32_t width = 0, height = 0;
+    size_t bpp = 0;
+    std::vector<uint8_t> stream;
+    bool sawHeader = false, sawData = false, dataEnded = false, sawEnd = false;
+    for (size_t at = sizeof kSignature; !sawEnd;) {
+        if (size - at < 12)
+            return nullptr; // cut short before the end chunk
+        const uint32_t length = bigEndian(data + at);
+        if (length > 0x7FFFFFFFu || size - at - 12 < length)
+            return nullptr;
+        const uint8_t* type = data + at + 4;
+        const uint8_t* body = type + 4;
+        if (libdeflate_crc32(0, type, size_t(length) + 4) != bigEndian(body + length))
+            return nullptr;
+        at += size_t(length) + 12;
+        const bool isData = std::memcmp(type, "IDAT", 4) == 0;
+        if (sawData && !isData)
+            dataEnded = true;
+        if (!sawHeader) {
+            // The header comes first: 8 bits per channel, RGB (2) or RGBA (6), no interlacing.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
+                return nullptr;
+            width = bigEndian(body);
+            height = bigEndian(body + 4);
+            if (width == 0 || height == 0 || width > uint32_t(ImageDecoder::kMaxSide) || height > uint32_t(ImageDecoder::kMaxSide))
+                return nullptr;
+            if (body[8] != 8 || (body[9] != 2 && body[9] != 6) || body[10] != 0 || body[11] != 0 || body[12] != 0)
+                return nullptr;
+            bpp = body[9] == 6 ? 4 : 3;
+            sawHeader = true;
+        } else if (isData) {
+            if (dataEnded)
+                return nullptr; // data chunks must follow one another
+            stream.insert(stream.end(), body, body + length);
+            sawData = true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            sawEnd = true;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "IHDR", 4) == 0 || !(type[0] & 0x20)) {
+            return nullptr; // transparency by colour, a second header or an unknown critical chunk
+        }
+    }
+    if (!sawData)
+        return nullptr;
+
+    const size_t rowBytes = size_t(width) * bpp;
+    std::vector<uint8_t> raw((rowBytes + 1) * height);
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
+    if (!inflater)
+        return nullptr;
+    size_t used = 0, produced = 0;
+    if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), raw.data(), raw.size(), &used, &produced)
+            != LIBDEFLATE_SUCCESS
+        || used != stream.size() || produced != raw.size())
+        return nullptr;
+
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface)
+        return nullptr;
+    const uint8_t* prior = nullptr;
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* line = raw.data() + size_t(y) * (rowBytes + 1);
+        uint8_t* row = line + 1;
+        if (!unfilter(line[0], row, prior, rowBytes, bpp))
+            return nullptr;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch));
+        if (bpp == 4) {
+            for (uint32_t x = 0; x < width; ++x, row += 4)
+                out[x] = uint32_t(row[3]) << 24 | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
+        } else {
+            for (uint32_t x = 0; x < width; ++x, row += 3)
+                out[x] = 0xFF000000u | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
+        }
+        prior = line + 1;
+    }
+    return surface;
+}
+
+} // namespace qh
