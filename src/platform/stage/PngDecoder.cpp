@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace qh {
@@ -119,14 +120,18 @@ SurfacePtr decodeSimplePng(const uint8_t* data, size_t size)
         return nullptr;
 
     const size_t rowBytes = size_t(width) * bpp;
-    std::vector<uint8_t> raw((rowBytes + 1) * height);
+    // Left uninitialised: the inflater fills every byte or the decode fails.
+    const size_t rawSize = (rowBytes + 1) * height;
+    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawSize]);
+    if (!raw)
+        return nullptr;
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
     if (!inflater)
         return nullptr;
     size_t used = 0, produced = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), raw.data(), raw.size(), &used, &produced)
+    if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), raw.get(), rawSize, &used, &produced)
             != LIBDEFLATE_SUCCESS
-        || used != stream.size() || produced != raw.size())
+        || used != stream.size() || produced != rawSize)
         return nullptr;
 
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_ARGB8888));
@@ -134,7 +139,7 @@ SurfacePtr decodeSimplePng(const uint8_t* data, size_t size)
         return nullptr;
     const uint8_t* prior = nullptr;
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* line = raw.data() + size_t(y) * (rowBytes + 1);
+        uint8_t* line = raw.get() + size_t(y) * (rowBytes + 1);
         uint8_t* row = line + 1;
         if (!unfilter(line[0], row, prior, rowBytes, bpp))
             return nullptr;

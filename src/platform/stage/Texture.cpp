@@ -44,10 +44,9 @@ RefPtr<Texture> Texture::create(SurfacePtr surface, std::string key)
 
 RefPtr<Texture> Texture::createBlank(int width, int height, std::string key)
 {
-    auto surface = ImageDecoder::createSurface(width, height);
+    auto surface = ImageDecoder::createSurface(width, height); // made cleared
     if (!surface)
         return nullptr;
-    SDL_FillRect(surface.get(), nullptr, 0);
     return create(std::move(surface), std::move(key));
 }
 
