@@ -159,6 +159,11 @@ bool Game::setUp()
         }
     }
 
+    // Headless, the frames between the pictures a run takes are seen by no one: only screenshots
+    // (and the first screen of --until-first-screen) are drawn. The still-frame check draws them.
+    if (m_options.headless && !m_checkStillFrames)
+        director.setDrawsSteps(false);
+
     // The phone side must answer before the launch: it asks for the device id and the download folder.
     HostOptions host;
     host.platform = m_options.noPlatform ? HostOptions::Platform::None : HostOptions::Platform::Desktop;
@@ -268,6 +273,7 @@ void Game::frame(float dt)
         checkStillFrame(drawnBefore);
     takeTimedScreenshots(dt);
     if (m_options.untilFirstScreen && !startUpOnDisplay()) {
+        director.render(); // the first screen's first picture
         std::printf("first screen %d, resident %ld kB\n", director.runningScene() ? director.runningScene()->tag() : -1,
             residentKilobytes());
         std::fflush(stdout);

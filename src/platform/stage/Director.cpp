@@ -55,6 +55,7 @@ void Director::reset()
     m_viewport.update(Size(640, 960), Size(640, 960));
     m_contentScaleFactor = 1;
     m_animating = true;
+    m_drawsSteps = true;
     m_quit = false;
     m_frames = 0;
     m_drawn = 0;
@@ -217,7 +218,7 @@ void Director::step(float dt)
         }
     }
     // Stopped (in the background) too: an uncovered window shows its last picture again.
-    if (m_backend && FrameMark::isSet())
+    if (m_backend && m_drawsSteps && FrameMark::isSet())
         render();
 }
 

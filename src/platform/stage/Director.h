@@ -78,6 +78,9 @@ public:
     // timers, advance a slide, then draw through the backend if there is one and something
     // drawn changed (FrameMark) since the last picture.
     void step(float dt);
+    // Whether step() draws the frames that changed (the default). Off, only render() and
+    // saveScreenshot() draw: a headless run that is looked at only through its screenshots.
+    void setDrawsSteps(bool draws) { m_drawsSteps = draws; }
     // How long the loop may sleep before the next step changes anything unless an event comes:
     // 0 when a frame is due (a change to draw, an action, a slide, a per-frame update, a task
     // posted to the main thread), else the seconds until the next timer, or infinity (stopped,
@@ -161,6 +164,7 @@ private:
     std::optional<Slide> m_transition;
     TextInputClient* m_textClient = nullptr;
     bool m_animating = true;
+    bool m_drawsSteps = true;
     bool m_quit = false;
     uint64_t m_frames = 0;
     uint64_t m_drawn = 0;
