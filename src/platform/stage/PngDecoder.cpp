@@ -9,6 +9,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qh {
 
 namespace {
@@ -34,6 +38,7 @@ uint8_t paeth(int a, int b, int c)
 }
 
 // Undoes one row's filter in place; prior is the row above, already undone (null for the first).
+// "Up", the artwork's usual filter, is undone sixteen bytes at a time.
 bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t bpp)
 {
     switch (filter) {
@@ -45,7 +50,15 @@ bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length,
         return true;
     case 2:
         if (prior) {
-            for (size_t i = 0; i < length; ++i)
+            size_t i = 0;
+#if defined(__SSE2__)
+            for (; i + 16 <= length; i += 16) {
+                __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+            }
+#endif
+            for (; i < length; ++i)
                 row[i] = uint8_t(row[i] + prior[i]);
         }
         return true;
