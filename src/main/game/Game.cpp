@@ -294,14 +294,11 @@ int Game::run()
     double elapsed = 0;
     while (!m_quit) {
         // In a window with nothing due the loop sleeps until an event or the next timer, then
-        // steps the time slept before delivering the events. A script keeps its own time and
-        // keeps the frames going.
+        // catches the timers up before the events and tasks are delivered. A script keeps its own
+        // time and keeps the frames going.
         if (!m_options.headless && !m_script && m_options.screenshotEvery <= 0) {
-            if (double idle = director.secondsUntilNextFrame(); idle > Director::kIdleAfter) {
-                frame(static_cast<float>(backend->waitForEvents(idle)));
-                if (m_quit)
-                    break;
-            }
+            if (double idle = director.secondsUntilNextFrame(); idle > Director::kIdleAfter)
+                director.catchUp(static_cast<float>(backend->waitForEvents(idle)));
         }
         if (!backend->pollEvents(director))
             break; // the window was closed

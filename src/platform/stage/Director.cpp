@@ -222,6 +222,16 @@ void Director::step(float dt)
         render();
 }
 
+void Director::catchUp(float seconds)
+{
+    if (m_animating && seconds > 0) {
+        m_time += seconds;
+        m_scheduler.update(seconds);
+    }
+    if (m_backend && m_drawsSteps && FrameMark::isSet())
+        render();
+}
+
 double Director::secondsUntilNextFrame() const
 {
     if (FrameMark::isSet() || m_pending || m_transition || MainThreadQueue::instance().pendingCount() > 0)
@@ -289,10 +299,10 @@ void Director::runLoop()
     }
     m_quit = false;
     while (!m_quit) {
-        // Asleep while nothing is due; the time slept is stepped before the waking events are
-        // delivered, so an action they start begins with an ordinary frame.
+        // Asleep while nothing is due; the time slept is caught up before the waking events and
+        // tasks are delivered.
         if (double idle = secondsUntilNextFrame(); idle > kIdleAfter)
-            step(static_cast<float>(m_backend->waitForEvents(idle)));
+            catchUp(static_cast<float>(m_backend->waitForEvents(idle)));
         if (m_quit || !m_backend->pollEvents(*this))
             break;
         step(m_backend->nextFrameDelta());

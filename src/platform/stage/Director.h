@@ -86,6 +86,10 @@ public:
     // posted to the main thread), else the seconds until the next timer, or infinity (stopped,
     // or no timer at all).
     double secondsUntilNextFrame() const;
+    // The seconds the loop slept while nothing was due (see secondsUntilNextFrame): timers move
+    // on by them and run when due, and what changed is drawn. Tasks posted meanwhile, touches and
+    // actions wait for the next step, so an action they start begins with an ordinary frame.
+    void catchUp(float seconds);
     // Steps frames of fixed dt (tests and tools).
     void stepFrames(int frames, float dt = 1.0f / 60);
     // Polls, steps and draws until the backend reports quit or quit() is called; sleeps while

@@ -150,9 +150,9 @@ TEST_F(FrameTest, TheLoopMaySleepUntilTheNextTimerOrUntilAnEvent)
     block->schedule("tick", [&](float) { ++runs; }, 1.0f);
     frames(30);
     EXPECT_NEAR(director().secondsUntilNextFrame(), 0.5, 1e-3);
-    // The loop steps the time it slept: the timer runs once, on time, and nothing is drawn.
+    // The loop catches up the time it slept: the timer runs once, on time, and nothing is drawn.
     uint64_t drawn = director().drawnFrames();
-    director().step(0.5f);
+    director().catchUp(0.5f);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(director().drawnFrames(), drawn);
     EXPECT_NEAR(director().secondsUntilNextFrame(), 1.0, 1e-3);
@@ -174,6 +174,18 @@ TEST_F(FrameTest, TheLoopMaySleepUntilTheNextTimerOrUntilAnEvent)
     EXPECT_GT(director().secondsUntilNextFrame(), 0.5);
     director().replaceScene(Scene::create());
     EXPECT_EQ(director().secondsUntilNextFrame(), 0);
+}
+
+TEST_F(FrameTest, AnActionATaskStartsAfterASleepBeginsWithAnOrdinaryFrame)
+{
+    block->schedule("tick", [](float) { }, 1.0f);
+    ASSERT_GT(director().secondsUntilNextFrame(), 0.9);
+    // Asleep for 0.8 s, woken by a task (an answer from the network) that starts a 0.5 s move.
+    std::thread worker([&] { MainThreadQueue::instance().post([&] { block->runAction(MoveTo::create(0.5f, Vec2(140, 40))); }); });
+    worker.join();
+    director().catchUp(0.8f);
+    director().step(1.0f / 60);
+    EXPECT_NEAR(block->position().x, 40 + 100.0f / 30, 0.5f) << "one frame of the move, not the whole sleep";
 }
 
 TEST_F(FrameTest, StoppedTheLoopSleepsUntilAnEventAndAnExposedFrameIsDrawnAgain)
