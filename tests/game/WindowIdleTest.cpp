@@ -207,6 +207,16 @@ TEST(WindowIdle, InTheBackgroundTheGameSleepsAndShowsItsPictureAgainWhenUncovere
 
     XDestroyWindow(display, cover);
     XSync(display, False);
+
+    // Back in the foreground, asleep on a still screen: a real click wakes it, and what the click
+    // changed is drawn (the disclaimer gives way to the nickname screen).
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(windowPixels(display, window, 640, 960) == picture) << "nothing changed before the click";
+    EXPECT_TRUE(runCommand("xdotool mousemove --window " + std::to_string(window) + " 320 480 click 1 2>&1").status == 0);
+    bool changed = within(30s, [&] { return windowPixels(display, window, 640, 960) != picture; });
+    EXPECT_TRUE(changed) << "the click was not answered on screen: " << fileText(log);
     EXPECT_EQ(game.terminate(), 0) << fileText(log);
 }
 
