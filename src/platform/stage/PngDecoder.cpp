@@ -84,24 +84,31 @@ bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length,
 
 } // namespace
 
-SurfacePtr decodeSimplePng(const uint8_t* data, size_t size)
+namespace {
+
+struct SimpleHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    size_t bpp = 0;
+};
+
+// Walks the chunks, checking every checksum and the order; the image stream's bytes are
+// gathered into stream when given.
+bool readChunks(const uint8_t* data, size_t size, SimpleHeader& header, std::vector<uint8_t>* stream)
 {
     if (!data || size < sizeof kSignature + 25 || std::memcmp(data, kSignature, sizeof kSignature) != 0)
-        return nullptr;
-    uint32_t width = 0, height = 0;
-    size_t bpp = 0;
-    std::vector<uint8_t> stream;
+        return false;
     bool sawHeader = false, sawData = false, dataEnded = false, sawEnd = false;
     for (size_t at = sizeof kSignature; !sawEnd;) {
         if (size - at < 12)
-            return nullptr; // cut short before the end chunk
+            return false; // cut short before the end chunk
         const uint32_t length = bigEndian(data + at);
         if (length > 0x7FFFFFFFu || size - at - 12 < length)
-            return nullptr;
+            return false;
         const uint8_t* type = data + at + 4;
         const uint8_t* body = type + 4;
         if (libdeflate_crc32(0, type, size_t(length) + 4) != bigEndian(body + length))
-            return nullptr;
+            return false;
         at += size_t(length) + 12;
         const bool isData = std::memcmp(type, "IDAT", 4) == 0;
         if (sawData && !isData)
@@ -109,28 +116,51 @@ SurfacePtr decodeSimplePng(const uint8_t* data, size_t size)
         if (!sawHeader) {
             // The header comes first: 8 bits per channel, RGB (2) or RGBA (6), no interlacing.
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
-                return nullptr;
-            width = bigEndian(body);
-            height = bigEndian(body + 4);
-            if (width == 0 || height == 0 || width > uint32_t(ImageDecoder::kMaxSide) || height > uint32_t(ImageDecoder::kMaxSide))
-                return nullptr;
+                return false;
+            header.width = bigEndian(body);
+            header.height = bigEndian(body + 4);
+            if (header.width == 0 || header.height == 0 || header.width > uint32_t(ImageDecoder::kMaxSide)
+                || header.height > uint32_t(ImageDecoder::kMaxSide))
+                return false;
             if (body[8] != 8 || (body[9] != 2 && body[9] != 6) || body[10] != 0 || body[11] != 0 || body[12] != 0)
-                return nullptr;
-            bpp = body[9] == 6 ? 4 : 3;
+                return false;
+            header.bpp = body[9] == 6 ? 4 : 3;
             sawHeader = true;
         } else if (isData) {
             if (dataEnded)
-                return nullptr; // data chunks must follow one another
-            stream.insert(stream.end(), body, body + length);
+                return false; // data chunks must follow one another
+            if (stream)
+                stream->insert(stream->end(), body, body + length);
             sawData = true;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             sawEnd = true;
         } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "IHDR", 4) == 0 || !(type[0] & 0x20)) {
-            return nullptr; // transparency by colour, a second header or an unknown critical chunk
+            return false; // transparency by colour, a second header or an unknown critical chunk
         }
     }
-    if (!sawData)
+    return sawData;
+}
+
+} // namespace
+
+bool readSimplePngSize(const uint8_t* data, size_t size, int& width, int& height)
+{
+    SimpleHeader header;
+    if (!readChunks(data, size, header, nullptr))
+        return false;
+    width = int(header.width);
+    height = int(header.height);
+    return true;
+}
+
+SurfacePtr decodeSimplePng(const uint8_t* data, size_t size)
+{
+    SimpleHeader header;
+    std::vector<uint8_t> stream;
+    if (!readChunks(data, size, header, &stream))
         return nullptr;
+    const uint32_t width = header.width, height = header.height;
+    const size_t bpp = header.bpp;
 
     const size_t rowBytes = size_t(width) * bpp;
     // Left uninitialised: the inflater fills every byte or the decode fails.

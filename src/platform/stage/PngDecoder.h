@@ -13,5 +13,8 @@ namespace qh {
 // Null, silently, for any other PNG and for any fault (a bad checksum, a short or long stream, a
 // bad filter): the general decoder then reads the data and reports what it finds.
 SurfacePtr decodeSimplePng(const uint8_t* data, size_t size);
+// Whether the data is a PNG of that kind whose chunks are whole and sound (the image stream
+// itself is not inflated), and its size.
+bool readSimplePngSize(const uint8_t* data, size_t size, int& width, int& height);
 
 } // namespace qh

@@ -4,7 +4,9 @@
 #include "ImageFixtures.h"
 
 #include "BuildConfig.h"
+#include "platform/core/Log.h"
 #include "platform/stage/PngDecoder.h"
+#include "platform/stage/TextureCache.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -200,4 +202,43 @@ TEST(PngDecoder, LeavesOtherKindsAndEveryFaultToTheGeneralDecoder)
         SurfacePtr expected = generalDecode(bytes);
         EXPECT_EQ(bool(decoded), bool(expected));
     }
+}
+
+// Pictures from files wait to be decoded until their pixels are needed; a screen that builds a
+// picture it never shows (a headless run shows only its screenshots) never pays for it.
+TEST(DeferredTexture, SizedAtOnceDecodedWhenFirstNeededAndTransparentWhenTheStreamIsBad)
+{
+    TempDir dir;
+    const std::vector<uint8_t> good = handMadePng(30, 20, 4, { 0, 1, 2, 3, 4 }, 5);
+    std::ofstream(dir.file("good.png"), std::ios::binary).write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    RefPtr<Texture> texture = TextureCache::instance().addImage(dir.file("good.png"));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->size(), Size(30, 20));
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_TRUE(samePixels(texture->surface(), generalDecode(good).get()));
+    EXPECT_TRUE(texture->isDecoded());
+
+    // Sound chunks around a stream that does not inflate (its checksums made right again).
+    std::vector<uint8_t> bad = good;
+    const size_t idat = size_t(std::search(bad.begin(), bad.end(), std::begin("IDAT"), std::end("IDAT") - 1) - bad.begin());
+    const uint32_t length = uint32_t(bad[idat - 4]) << 24 | uint32_t(bad[idat - 3]) << 16 | uint32_t(bad[idat - 2]) << 8 | bad[idat - 1];
+    for (size_t i = 2; i < length; ++i)
+        bad[idat + 4 + i] = 0xFF;
+    uint32_t crc = libdeflate_crc32(0, bad.data() + idat, length + 4);
+    for (int k = 0; k < 4; ++k)
+        bad[idat + 4 + length + size_t(k)] = uint8_t(crc >> (24 - 8 * k));
+    std::ofstream(dir.file("bad.png"), std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), std::streamsize(bad.size()));
+    std::vector<std::string> log;
+    LogSink previous = setLogSink([&](std::string_view line) { log.emplace_back(line); });
+    RefPtr<Texture> broken = TextureCache::instance().addImage(dir.file("bad.png"));
+    ASSERT_TRUE(broken);
+    SDL_Surface* shown = broken->surface();
+    setLogSink(previous);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->w, 30);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(shown->pixels)[0], 0u) << "transparent";
+    EXPECT_TRUE(broken->hasAlpha());
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("bad.png"), std::string::npos) << log.back();
+    TextureCache::instance().removeAllTextures();
 }
