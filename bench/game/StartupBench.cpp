@@ -1,11 +1,14 @@
 // Start-up of the real game: from the process start to the first frame of the first screen after
 // the start-up screen (headless, the chain's timers on stepped game time, the start file from the
-// local content server, the sample story, warm disk), against constructing the story engine alone
-// on the same files in this process. Also the game's resident memory at that frame.
+// local content server, the sample story, warm disk), against the floor of a start, a minimal SDL
+// program that loads one face and draws one text headless (StartupFloor.cpp, spawn to its line),
+// and against constructing the story engine alone on the same files in this process. Also the
+// game's resident memory at that frame.
 //
-// Each round times one start and one construction back to back, taking turns at going first, so
-// load from other processes falls on both alike. Reported: the median ratio of start to
-// construction with its range, both times and the resident memory, as medians with ranges.
+// Each round times one start, one floor and one construction back to back, the order turning
+// from round to round, so load from other processes falls on all alike. Reported: the median
+// ratios of start to floor (ratio_to_floor) and to construction (ratio) with their ranges, the
+// times and the resident memory, as medians with ranges.
 
 #include "engine/LmSenario.h"
 #include "engine/StoryState.h"
@@ -93,13 +96,53 @@ struct Start {
     int tag = -1;
 };
 
+// The face the game's text is drawn with, for the floor program.
+const std::string& floorFace()
+{
+    static std::string face;
+    if (face.empty()) {
+        FILE* match = ::popen("fc-match -f '%{file}' 'Courier New'", "r");
+        char path[4096] = {};
+        if (match && std::fgets(path, sizeof path, match))
+            face = path;
+        if (match)
+            ::pclose(match);
+    }
+    return face;
+}
+
+// Spawns args and reads its first line of standard output: the seconds to it and the line.
+double spawnToFirstLine(std::vector<std::string> args, std::string& line);
+
 // One start of the game in a copy of the player's folder: spawn to the first-screen line.
 Start startGame(Player player)
 {
     const std::string data = kWork + "run/";
     fs::remove_all(data);
     fs::copy(templateData(player), data, fs::copy_options::recursive);
+    std::vector<std::string> args = { QH_GAME_PATH, "--headless", "--now", "1800000000", "--data", data, "--server", serverUrl(),
+        "--until-first-screen" };
+    Start start;
+    std::string line;
+    start.seconds = spawnToFirstLine(args, line);
+    long kb = -1;
+    if (std::sscanf(line.c_str(), "first screen %d, resident %ld kB", &start.tag, &kb) != 2)
+        std::fprintf(stderr, "StartupBench: the game printed \"%s\"\n", line.c_str());
+    start.residentKb = double(kb);
+    return start;
+}
 
+double startFloor()
+{
+    std::string line;
+    double seconds = spawnToFirstLine({ QH_STARTUP_FLOOR_PATH, floorFace() }, line);
+    if (line.rfind("first screen", 0) != 0)
+        std::fprintf(stderr, "StartupBench: the floor program printed \"%s\"\n", line.c_str());
+    return seconds;
+}
+
+double spawnToFirstLine(std::vector<std::string> args, std::string& line)
+{
     int out[2];
     if (::pipe(out) != 0)
         return {};
@@ -108,36 +151,29 @@ Start startGame(Player player)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = { QH_GAME_PATH, "--headless", "--now", "1800000000", "--data", data, "--server", serverUrl(),
-        "--until-first-screen" };
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    Start start;
     pid_t pid = -1;
     auto begin = Clock::now();
-    int spawned = posix_spawn(&pid, QH_GAME_PATH, &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (spawned != 0) {
         ::close(out[0]);
-        return {};
+        return 0;
     }
-    std::string line;
+    line.clear();
     char c;
     while (::read(out[0], &c, 1) == 1 && c != '\n')
         line += c;
-    start.seconds = elapsedSince(begin);
+    double seconds = elapsedSince(begin);
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    long kb = -1;
-    if (std::sscanf(line.c_str(), "first screen %d, resident %ld kB", &start.tag, &kb) != 2)
-        std::fprintf(stderr, "StartupBench: the game printed \"%s\"\n", line.c_str());
-    start.residentKb = double(kb);
-    return start;
+    return seconds;
 }
 
 // The engine alone on the same files: the scenario list and files and the player's saves.
@@ -162,31 +198,43 @@ void BM_Ratio_StartupToEngineConstruction(benchmark::State& state, Player player
     // Warm disk and caches: one untimed round of each.
     startGame(player);
     constructEngine(player);
+    startFloor();
 
-    std::vector<double> ratios, startMs, engineMs, residentKb;
-    bool startFirst = true;
+    std::vector<double> ratios, floorRatios, startMs, floorMs, engineMs, residentKb;
+    int round = 0;
     for (auto _ : state) {
         Start start;
-        double engine = 0;
-        if (startFirst) {
-            start = startGame(player);
-            engine = constructEngine(player);
-        } else {
-            engine = constructEngine(player);
-            start = startGame(player);
+        double engine = 0, floor = 0;
+        // Each of the three goes first, second and third in turn.
+        for (int k = 0; k < 3; ++k) {
+            switch ((round + k) % 3) {
+            case 0:
+                start = startGame(player);
+                break;
+            case 1:
+                engine = constructEngine(player);
+                break;
+            default:
+                floor = startFloor();
+                break;
+            }
         }
-        startFirst = !startFirst;
+        ++round;
         if (start.tag != expectedTag) {
             state.SkipWithError("the game did not reach the expected first screen");
             return;
         }
         ratios.push_back(start.seconds / engine);
+        floorRatios.push_back(start.seconds / floor);
         startMs.push_back(start.seconds * 1000);
+        floorMs.push_back(floor * 1000);
         engineMs.push_back(engine * 1000);
         residentKb.push_back(start.residentKb);
     }
+    report(state, "ratio_to_floor", floorRatios);
     report(state, "ratio", ratios);
     report(state, "startup_ms", startMs);
+    report(state, "floor_ms", floorMs);
     report(state, "engine_ms", engineMs);
     report(state, "resident_kB", residentKb);
 }

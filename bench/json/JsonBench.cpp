@@ -2,6 +2,7 @@
 // well-known library doing the same job on the same data in the same run.
 #include "SaveLikeDocument.h"
 #include "support/HeapPolicy.h"
+#include "support/Interleave.h"
 
 #include "foundation/DictionaryText.h"
 #include "platform/json/Document.h"
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -167,6 +170,54 @@ void BM_Writer_RapidJson(benchmark::State& state)
     setBytes(state, bytes);
 }
 
+// Heap work between two saves: blocks of many sizes made, touched and freed, half of them first,
+// more than the caches hold, so a writer called next meets a cold cache and a used heap.
+void otherHeapWork()
+{
+    std::vector<std::unique_ptr<std::string>> blocks;
+    blocks.reserve(60000);
+    for (int i = 0; i < 60000; ++i)
+        blocks.push_back(std::make_unique<std::string>(size_t(48 + (i * 37) % 240), char('a' + i % 26)));
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        blocks[i].reset();
+    benchmark::DoNotOptimize(blocks.data());
+}
+
+// Each writer called once per round, as a save calls it, after other heap work; the two take
+// turns at going first. ratio: our time over RapidJSON's (below 1: ours is faster); speedup: its
+// inverse, the median of the rounds'.
+void BM_Ratio_WriterColdCall_OursVsRapidJson(benchmark::State& state)
+{
+    const auto& dictionary = *document().dictionary;
+    rapidjson::Document data;
+    data.Parse(document().escapedText.data(), document().escapedText.size());
+    std::vector<double> speedups;
+    qh::bench::interleave(
+        state,
+        [&] {
+            otherHeapWork();
+            return qh::bench::seconds([&] {
+                rapidjson::StringBuffer buffer;
+                rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+                data.Accept(writer);
+                benchmark::DoNotOptimize(buffer.GetString());
+            });
+        },
+        [&] {
+            otherHeapWork();
+            return qh::bench::seconds([&] {
+                std::string out;
+                qh::outputDictionary(dictionary, out);
+                benchmark::DoNotOptimize(out.data());
+            });
+        });
+    if (state.counters.count("ratio")) {
+        state.counters["speedup"] = 1 / state.counters["ratio"];
+        state.counters["speedup_min"] = 1 / state.counters["ratio_max"];
+        state.counters["speedup_max"] = 1 / state.counters["ratio_min"];
+    }
+}
+
 // Raw copy of the same bytes: the floor every reader and writer stands on.
 void BM_Baseline_CopyBytes(benchmark::State& state)
 {
@@ -190,6 +241,7 @@ BENCHMARK(BM_ToObjects_JSONObjectWithString_RawText)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_ToObjects_Picojson_EscapedText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Writer_OutputDictionary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Writer_RapidJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ratio_WriterColdCall_OursVsRapidJson)->Iterations(41)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

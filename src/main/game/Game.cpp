@@ -32,10 +32,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace qh::game {
 
@@ -233,6 +235,11 @@ bool Game::setUp()
         }
     }
 
+    // Headless, the frames between the pictures a run takes are seen by no one: only screenshots
+    // (and the first screen of --until-first-screen) are drawn. The still-frame check draws them.
+    if (m_options.headless && !m_checkStillFrames)
+        director.setDrawsSteps(false);
+
     // The phone side must answer before the launch: it asks for the device id and the download folder.
     HostOptions host;
     host.platform = m_options.noPlatform ? HostOptions::Platform::None : HostOptions::Platform::Desktop;
@@ -312,6 +319,23 @@ void Game::takeTimedScreenshots(float dt)
     }
 }
 
+void Game::checkStillFrame(uint64_t drawnBefore)
+{
+    auto& director = Director::instance();
+    auto* headless = dynamic_cast<HeadlessBackend*>(director.backend());
+    if (!headless || !headless->frame() || director.drawnFrames() != drawnBefore)
+        return;
+    SDL_Surface* shown = headless->frame();
+    const auto* pixels = static_cast<const uint8_t*>(shown->pixels);
+    std::vector<uint8_t> before(pixels, pixels + static_cast<size_t>(shown->h) * static_cast<size_t>(shown->pitch));
+    director.render();
+    if (std::memcmp(before.data(), shown->pixels, before.size()) != 0) {
+        std::fprintf(stderr, "quietholm: frame %llu changed what is drawn without marking it\n",
+            static_cast<unsigned long long>(director.frameCount()));
+        m_failed = true;
+    }
+}
+
 void Game::frame(float dt)
 {
     auto& director = Director::instance();
@@ -341,9 +365,13 @@ void Game::frame(float dt)
         m_reload->poll();
     if (m_steppedClock)
         m_steppedClock->advance(dt);
+    uint64_t drawnBefore = director.drawnFrames();
     director.step(dt);
+    if (m_checkStillFrames)
+        checkStillFrame(drawnBefore);
     takeTimedScreenshots(dt);
     if (m_options.untilFirstScreen && !startUpOnDisplay()) {
+        director.render(); // the first screen's first picture
         std::printf("first screen %d, resident %ld kB\n", director.runningScene() ? director.runningScene()->tag() : -1,
             residentKilobytes());
         std::fflush(stdout);
@@ -353,6 +381,7 @@ void Game::frame(float dt)
 
 int Game::run()
 {
+    m_checkStillFrames = m_options.headless && std::getenv("QH_CHECK_STILL_FRAMES") != nullptr;
     if (!loadScript())
         return 1;
     if (!setUp())
@@ -362,6 +391,13 @@ int Game::run()
     const float runFor = m_options.runFor > 0 ? m_options.runFor : kDefaultRunFor;
     double elapsed = 0;
     while (!m_quit) {
+        // In a window with nothing due the loop sleeps until an event or the next timer, then
+        // catches the timers up before the events and tasks are delivered. A script keeps its own
+        // time and keeps the frames going.
+        if (!m_options.headless && !m_script && m_options.screenshotEvery <= 0) {
+            if (double idle = director.secondsUntilNextFrame(); idle > Director::kIdleAfter)
+                director.catchUp(static_cast<float>(backend->waitForEvents(idle)));
+        }
         if (!backend->pollEvents(director))
             break; // the window was closed
         float dt = m_options.headless ? kHeadlessFrame : backend->nextFrameDelta();

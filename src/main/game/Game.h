@@ -2,6 +2,7 @@
 
 #include "GameOptions.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ private:
     bool loadScript();
     void frame(float dt);
     void takeTimedScreenshots(float dt);
+    void checkStillFrame(uint64_t drawnBefore);
     void background();
     void foreground();
     bool screenshot(const std::string& path);
@@ -47,6 +49,9 @@ private:
     std::unique_ptr<StoryReload> m_reload;
     bool m_quit = false;
     bool m_failed = false;
+    // QH_CHECK_STILL_FRAMES (headless): every frame left undrawn is drawn anyway and must show
+    // the picture already shown, or the change that was not marked fails the run.
+    bool m_checkStillFrames = false;
     double m_gameTime = 0;
     double m_nextShot = 0;
     int m_shotNumber = 0;

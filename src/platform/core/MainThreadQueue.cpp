@@ -12,6 +12,14 @@ void MainThreadQueue::post(Task task)
 {
     std::lock_guard lock(m_mutex);
     m_tasks.push_back(std::move(task));
+    if (m_wake)
+        m_wake();
+}
+
+void MainThreadQueue::setWakeHandler(std::function<void()> wake)
+{
+    std::lock_guard lock(m_mutex);
+    m_wake = std::move(wake);
 }
 
 size_t MainThreadQueue::drain()

@@ -20,10 +20,14 @@ public:
     // wait for the next drain. Main thread only. Returns the number of tasks run.
     size_t drain();
     size_t pendingCount() const;
+    // Called on the posting thread after each post, so a main loop that sleeps until its next
+    // event wakes for the task (null: none). Must be thread-safe and must not post.
+    void setWakeHandler(std::function<void()> wake);
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Task> m_tasks;
+    std::function<void()> m_wake;
 };
 
 } // namespace qh

@@ -90,6 +90,15 @@ size_t ActionManager::actionCount(const Node* target) const
     return it == m_elements.end() ? 0 : it->second.actions.size();
 }
 
+bool ActionManager::hasRunningActions() const
+{
+    for (auto& [target, element] : m_elements) {
+        if (!element.paused && !element.actions.empty())
+            return true;
+    }
+    return false;
+}
+
 void ActionManager::update(float dt)
 {
     // Every target and action stays alive for this frame, whatever the callbacks remove.

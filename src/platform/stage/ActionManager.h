@@ -23,6 +23,8 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     size_t actionCount(const Node* target) const;
+    // Whether a target on the display has an action to advance.
+    bool hasRunningActions() const;
 
     void update(float dt);
 

@@ -8,6 +8,7 @@
 #include "platform/stage/TextInputClient.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qh {
 
@@ -54,9 +55,12 @@ void Director::reset()
     m_viewport.update(Size(640, 960), Size(640, 960));
     m_contentScaleFactor = 1;
     m_animating = true;
+    m_drawsSteps = true;
     m_quit = false;
     m_frames = 0;
+    m_drawn = 0;
     m_time = 0;
+    FrameMark::set();
 }
 
 Node& Director::overlay()
@@ -90,6 +94,7 @@ void Director::setDesignResolution(Size size)
     m_viewport.update(size, m_backend ? m_backend->frameSize() : size);
     if (m_overlay)
         m_overlay->setContentSize(size);
+    FrameMark::set();
 }
 
 bool Director::setBackend(std::unique_ptr<Backend> backend)
@@ -103,6 +108,7 @@ bool Director::setBackend(std::unique_ptr<Backend> backend)
     }
     m_backend = std::move(backend);
     m_viewport.update(m_viewport.designSize(), m_backend->frameSize());
+    FrameMark::set();
     return true;
 }
 
@@ -199,20 +205,42 @@ void Director::step(float dt)
     ++m_frames;
     applyPending();
     MainThreadQueue::instance().drain();
-    if (!m_animating)
-        return;
-    m_time += dt;
-    m_actions.update(dt);
-    m_scheduler.update(dt);
-    if (m_transition) {
-        m_transition->elapsed += dt;
-        if (m_transition->elapsed + 1e-6f >= m_transition->spec.duration)
-            finishSlide();
-        else
-            placeSlide(m_transition->elapsed / m_transition->spec.duration);
+    if (m_animating) {
+        m_time += dt;
+        m_actions.update(dt);
+        m_scheduler.update(dt);
+        if (m_transition) {
+            m_transition->elapsed += dt;
+            if (m_transition->elapsed + 1e-6f >= m_transition->spec.duration)
+                finishSlide();
+            else
+                placeSlide(m_transition->elapsed / m_transition->spec.duration);
+        }
     }
-    if (m_backend)
+    // Stopped (in the background) too: an uncovered window shows its last picture again.
+    if (m_backend && m_drawsSteps && FrameMark::isSet())
         render();
+}
+
+void Director::catchUp(float seconds)
+{
+    if (m_animating && seconds > 0) {
+        m_time += seconds;
+        m_scheduler.update(seconds);
+    }
+    if (m_backend && m_drawsSteps && FrameMark::isSet())
+        render();
+}
+
+double Director::secondsUntilNextFrame() const
+{
+    if (FrameMark::isSet() || m_pending || m_transition || MainThreadQueue::instance().pendingCount() > 0)
+        return 0;
+    if (!m_animating)
+        return std::numeric_limits<double>::infinity();
+    if (m_actions.hasRunningActions())
+        return 0;
+    return m_scheduler.secondsUntilNextRun();
 }
 
 void Director::stepFrames(int frames, float dt)
@@ -225,11 +253,14 @@ void Director::render()
 {
     if (!m_backend)
         return;
+    // Cleared before drawing: a change made while drawing asks for another picture.
+    FrameMark::clear();
     Renderer* renderer = m_backend->beginFrame(m_viewport);
     if (!renderer)
         return;
     drawScenes(*renderer);
     m_backend->present();
+    ++m_drawn;
 }
 
 void Director::drawScenes(Renderer& renderer)
@@ -249,12 +280,14 @@ bool Director::saveScreenshot(const std::string& path)
         logLine("Director::saveScreenshot no backend for %s", path.c_str());
         return false;
     }
+    FrameMark::clear();
     Renderer* renderer = m_backend->beginFrame(m_viewport);
     if (!renderer)
         return false;
     drawScenes(*renderer);
     bool saved = m_backend->saveScreenshot(path);
     m_backend->present();
+    ++m_drawn;
     return saved;
 }
 
@@ -266,7 +299,11 @@ void Director::runLoop()
     }
     m_quit = false;
     while (!m_quit) {
-        if (!m_backend->pollEvents(*this))
+        // Asleep while nothing is due; the time slept is caught up before the waking events and
+        // tasks are delivered.
+        if (double idle = secondsUntilNextFrame(); idle > kIdleAfter)
+            catchUp(static_cast<float>(m_backend->waitForEvents(idle)));
+        if (m_quit || !m_backend->pollEvents(*this))
             break;
         step(m_backend->nextFrameDelta());
     }
@@ -389,6 +426,12 @@ void Director::frameResized(Size pixels)
 {
     m_viewport.update(m_viewport.designSize(), pixels);
     updateTextInputRect();
+    FrameMark::set();
+}
+
+void Director::frameExposed()
+{
+    FrameMark::set();
 }
 
 } // namespace qh

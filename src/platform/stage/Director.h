@@ -28,6 +28,9 @@ struct SceneTransition {
 // applied at the start of the next step.
 class Director final : public InputSink {
 public:
+    // The loop sleeps only for longer than a frame; shorter waits are the frame pacing's.
+    static constexpr double kIdleAfter = 1.0 / 60;
+
     static Director& instance();
 
     // Back to the state of a new process (tests, tools): scene, timers, actions, handlers,
@@ -72,11 +75,25 @@ public:
     bool isAnimating() const { return m_animating; }
 
     // One frame: apply a pending scene change, drain the main-thread queue, run actions and
-    // timers, advance a slide, then draw through the backend if there is one.
+    // timers, advance a slide, then draw through the backend if there is one and something
+    // drawn changed (FrameMark) since the last picture.
     void step(float dt);
+    // Whether step() draws the frames that changed (the default). Off, only render() and
+    // saveScreenshot() draw: a headless run that is looked at only through its screenshots.
+    void setDrawsSteps(bool draws) { m_drawsSteps = draws; }
+    // How long the loop may sleep before the next step changes anything unless an event comes:
+    // 0 when a frame is due (a change to draw, an action, a slide, a per-frame update, a task
+    // posted to the main thread), else the seconds until the next timer, or infinity (stopped,
+    // or no timer at all).
+    double secondsUntilNextFrame() const;
+    // The seconds the loop slept while nothing was due (see secondsUntilNextFrame): timers move
+    // on by them and run when due, and what changed is drawn. Tasks posted meanwhile, touches and
+    // actions wait for the next step, so an action they start begins with an ordinary frame.
+    void catchUp(float seconds);
     // Steps frames of fixed dt (tests and tools).
     void stepFrames(int frames, float dt = 1.0f / 60);
-    // Polls, steps and draws until the backend reports quit or quit() is called.
+    // Polls, steps and draws until the backend reports quit or quit() is called; sleeps while
+    // nothing is due (see secondsUntilNextFrame).
     void runLoop();
     void quit() { m_quit = true; }
     // Draws the current frame without stepping.
@@ -85,6 +102,8 @@ public:
     bool saveScreenshot(const std::string& path);
 
     uint64_t frameCount() const { return m_frames; }
+    // Pictures drawn through the backend (steps that drew, render, screenshots).
+    uint64_t drawnFrames() const { return m_drawn; }
     // Sum of the dt of every animated step.
     double totalTime() const { return m_time; }
 
@@ -109,6 +128,7 @@ public:
     void textEditing(std::string_view composition, int cursor) override;
     void keyDown(Key key, KeyModifier modifier) override;
     void frameResized(Size pixels) override;
+    void frameExposed() override;
 
     // Input in design coordinates (tests).
     void touchBegan(Vec2 point, int id = 0) { m_touches.touchBegan(id, point); }
@@ -148,8 +168,10 @@ private:
     std::optional<Slide> m_transition;
     TextInputClient* m_textClient = nullptr;
     bool m_animating = true;
+    bool m_drawsSteps = true;
     bool m_quit = false;
     uint64_t m_frames = 0;
+    uint64_t m_drawn = 0;
     double m_time = 0;
 };
 

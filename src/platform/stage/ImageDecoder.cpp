@@ -1,6 +1,7 @@
 #include "platform/stage/ImageDecoder.h"
 
 #include "platform/core/Log.h"
+#include "platform/stage/PngDecoder.h"
 #include "platform/storage/FileUtils.h"
 
 #include <SDL.h>
@@ -111,7 +112,6 @@ SurfacePtr ImageDecoder::decodeFile(const std::string& path)
 
 SurfacePtr ImageDecoder::decodeBytes(const uint8_t* data, size_t size, const char* what)
 {
-    ensureInitialised();
     if (!data || size == 0 || size > kMaxFileBytes) {
         logLine("ImageDecoder: no usable data for %s (%zu bytes)", what, size);
         return nullptr;
@@ -128,7 +128,11 @@ SurfacePtr ImageDecoder::decodeBytes(const uint8_t* data, size_t size, const cha
             kMaxSide);
         return nullptr;
     }
-    // No type hint: the decoder is chosen by the data's first bytes.
+    // The artwork's own kind of PNG at once; anything else (and any fault) by the general decoder,
+    // which chooses by the data's first bytes (no type hint).
+    if (SurfacePtr simple = decodeSimplePng(data, size))
+        return simple;
+    ensureInitialised();
     SDL_RWops* memory = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!memory) {
         logLine("ImageDecoder: cannot read %s: %s", what, SDL_GetError());

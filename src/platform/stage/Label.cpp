@@ -77,7 +77,7 @@ void Label::setHorizontalAlignment(TextAlignment alignment)
 
 void Label::setVerticalAlignment(VerticalAlignment alignment)
 {
-    m_verticalAlignment = alignment;
+    assign(m_verticalAlignment, alignment);
 }
 
 void Label::relayout()
@@ -91,6 +91,7 @@ void Label::relayout()
     setContentSize(Size(width, height));
     m_runs.clear();
     m_quadScale = 0;
+    changed();
 }
 
 float Label::textTop() const

@@ -18,6 +18,7 @@ void LineNode::setSegment(Vec2 from, Vec2 to, float radius)
     m_from = from;
     m_to = to;
     m_radius = radius > 0 ? radius : 0.5f;
+    changed();
 }
 
 void LineNode::draw(Renderer& renderer, const DrawContext& context)

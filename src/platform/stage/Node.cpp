@@ -111,6 +111,7 @@ void Node::setLocalZOrder(int zOrder)
     m_arrival = nextArrival();
     if (m_parent)
         m_parent->m_sortDirty = true;
+    changed();
 }
 
 const std::vector<RefPtr<Node>>& Node::sortedChildren()
@@ -231,6 +232,7 @@ void Node::onEnter()
 {
     m_transitionFinished = false;
     m_running = true;
+    FrameMark::set();
     auto& director = Director::instance();
     director.scheduler().resumeTarget(this);
     director.actionManager().resumeTarget(this);
@@ -246,6 +248,8 @@ void Node::onExit()
     auto& director = Director::instance();
     director.scheduler().pauseTarget(this);
     director.actionManager().pauseTarget(this);
+    if (m_running)
+        FrameMark::set();
     m_running = false;
     auto children = m_children;
     for (auto& child : children) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/RefPtr.h"
+#include "platform/stage/FrameMark.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Scheduler.h"
 
@@ -39,40 +40,40 @@ public:
 
     // Geometry. The anchor (0..1 of the content size) is the point that sits at position and the
     // centre of scaling.
-    void setPosition(Vec2 position) { m_position = position; }
-    void setPosition(float x, float y) { m_position = Vec2(x, y); }
+    void setPosition(Vec2 position) { assign(m_position, position); }
+    void setPosition(float x, float y) { assign(m_position, Vec2(x, y)); }
     Vec2 position() const { return m_position; }
-    void setAnchorPoint(Vec2 anchor) { m_anchor = anchor; }
+    void setAnchorPoint(Vec2 anchor) { assign(m_anchor, anchor); }
     Vec2 anchorPoint() const { return m_anchor; }
     Vec2 anchorPointInPoints() const { return { m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height }; }
-    virtual void setContentSize(Size size) { m_contentSize = size; }
+    virtual void setContentSize(Size size) { assign(m_contentSize, size); }
     Size contentSize() const { return m_contentSize; }
     void setScale(float scale)
     {
         setScaleX(scale);
         setScaleY(scale);
     }
-    virtual void setScaleX(float scale) { m_scaleX = scale; }
-    virtual void setScaleY(float scale) { m_scaleY = scale; }
+    virtual void setScaleX(float scale) { assign(m_scaleX, scale); }
+    virtual void setScaleY(float scale) { assign(m_scaleY, scale); }
     float scaleX() const { return m_scaleX; }
     float scaleY() const { return m_scaleY; }
     // Degrees, clockwise on screen, about the anchor.
-    void setRotation(float degrees) { m_rotation = degrees; }
+    void setRotation(float degrees) { assign(m_rotation, degrees); }
     float rotation() const { return m_rotation; }
     // Scale about the anchor so that the content is drawn at this size (no-op for empty content).
     void scaleToSize(Size size);
 
     // Appearance. Opacity and tint multiply down the tree unless a node switches cascading off.
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible) { assign(m_visible, visible); }
     bool isVisible() const { return m_visible; }
     // Visible itself and every ancestor visible.
     bool isVisibleOnDisplay() const;
-    virtual void setOpacity(uint8_t opacity) { m_opacity = opacity; }
+    virtual void setOpacity(uint8_t opacity) { assign(m_opacity, opacity); }
     uint8_t opacity() const { return m_opacity; }
-    virtual void setColor(Color3B color) { m_color = color; }
+    virtual void setColor(Color3B color) { assign(m_color, color); }
     Color3B color() const { return m_color; }
-    void setCascadeOpacity(Cascade cascade) { m_cascadeOpacity = cascade == Cascade::On; }
-    void setCascadeColor(Cascade cascade) { m_cascadeColor = cascade == Cascade::On; }
+    void setCascadeOpacity(Cascade cascade) { assign(m_cascadeOpacity, cascade == Cascade::On); }
+    void setCascadeColor(Cascade cascade) { assign(m_cascadeColor, cascade == Cascade::On); }
     // The opacity and tint the node is drawn with, after its ancestors'.
     uint8_t displayedOpacity() const;
     Color3B displayedColor() const;
@@ -154,6 +155,20 @@ public:
 
 protected:
     Node() = default;
+    // Something this node draws changed: the next frame is drawn if the node is on the display.
+    void changed() const
+    {
+        if (m_running)
+            FrameMark::set();
+    }
+    template<typename T>
+    void assign(T& member, const T& value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        changed();
+    }
     // The node's own drawing state under what the parent passes down.
     DrawContext ownContext(const DrawContext& inherited) const;
     // What this node passes to its children.

@@ -3,6 +3,7 @@
 #include "platform/core/RefPtr.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qh {
 
@@ -135,6 +136,22 @@ bool Scheduler::hasUpdate(const void* target) const
 size_t Scheduler::timerCount() const
 {
     return static_cast<size_t>(std::count_if(m_timers.begin(), m_timers.end(), [](auto& e) { return !e->removed; }));
+}
+
+double Scheduler::secondsUntilNextRun() const
+{
+    for (auto& entry : m_updates) {
+        if (!entry->removed && !entry->paused)
+            return 0;
+    }
+    double soonest = std::numeric_limits<double>::infinity();
+    for (auto& entry : m_timers) {
+        if (entry->removed || entry->paused)
+            continue;
+        double due = entry->waitingForDelay ? entry->spec.delay : entry->spec.interval;
+        soonest = std::min(soonest, std::max(0.0, due - entry->elapsed));
+    }
+    return soonest;
 }
 
 void Scheduler::runTimer(Entry& entry, float dt)

@@ -46,6 +46,9 @@ public:
     bool isScheduled(const void* target, std::string_view key) const;
     bool hasUpdate(const void* target) const;
     size_t timerCount() const;
+    // Seconds of frame time until a callback that is not paused runs: 0 with a per-frame update
+    // (or an every-frame timer), infinity with none.
+    double secondsUntilNextRun() const;
 
     // Runs per-frame updates first, then timers, in the order they were scheduled. Entries added
     // during the call start with the next call.

@@ -41,7 +41,7 @@ public:
     ScrollDirection direction() const { return m_direction; }
     void setBounce(Bounce bounce) { m_bounce = bounce; }
     bool bounces() const { return m_bounce == Bounce::On; }
-    void setClipping(Clipping clipping) { m_clipping = clipping; }
+    void setClipping(Clipping clipping) { assign(m_clipping, clipping); }
     Clipping clipping() const { return m_clipping; }
     // Not retained; the owner outlives the view or clears it.
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }

@@ -35,6 +35,7 @@ RefPtr<Sprite> Sprite::createWithImageData(const uint8_t* data, size_t size)
 void Sprite::setTexture(RefPtr<Texture> texture, std::optional<Rect> rect)
 {
     m_texture = std::move(texture);
+    changed();
     if (!m_texture) {
         m_rect = {};
         setContentSize({});
@@ -54,6 +55,7 @@ void Sprite::setTextureRect(const Rect& rect)
                 rect.size.width, rect.size.height, m_texture->key().c_str());
     }
     m_rect = clamped;
+    changed();
     setContentSize(clamped.size);
 }
 

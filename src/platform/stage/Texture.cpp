@@ -44,19 +44,48 @@ RefPtr<Texture> Texture::create(SurfacePtr surface, std::string key)
 
 RefPtr<Texture> Texture::createBlank(int width, int height, std::string key)
 {
-    auto surface = ImageDecoder::createSurface(width, height);
+    auto surface = ImageDecoder::createSurface(width, height); // made cleared
     if (!surface)
         return nullptr;
-    SDL_FillRect(surface.get(), nullptr, 0);
     return create(std::move(surface), std::move(key));
+}
+
+RefPtr<Texture> Texture::createDeferred(std::vector<uint8_t> encoded, int width, int height, std::string key)
+{
+    if (encoded.empty() || width <= 0 || height <= 0)
+        return nullptr;
+    return RefPtr<Texture>(new Texture(std::move(encoded), width, height, std::move(key)));
 }
 
 Texture::Texture(SurfacePtr surface, std::string key)
     : m_surface(std::move(surface))
+    , m_width(m_surface->w)
+    , m_height(m_surface->h)
     , m_key(std::move(key))
 {
     m_hasAlpha = anyTranslucentPixel(m_surface.get());
     liveTextures().insert(this);
+}
+
+Texture::Texture(std::vector<uint8_t> encoded, int width, int height, std::string key)
+    : m_encoded(std::move(encoded))
+    , m_width(width)
+    , m_height(height)
+    , m_key(std::move(key))
+{
+    liveTextures().insert(this);
+}
+
+void Texture::decodeDeferred() const
+{
+    SurfacePtr decoded = ImageDecoder::decodeBytes(m_encoded.data(), m_encoded.size(), m_key.c_str());
+    if (!decoded || decoded->w != m_width || decoded->h != m_height) {
+        logLine("Texture: %s did not decode when first drawn; shown transparent", m_key.c_str());
+        decoded = ImageDecoder::createSurface(m_width, m_height);
+    }
+    m_surface = std::move(decoded);
+    m_hasAlpha = !m_surface || anyTranslucentPixel(m_surface.get());
+    std::vector<uint8_t>().swap(m_encoded);
 }
 
 Texture::~Texture()
@@ -68,17 +97,20 @@ Texture::~Texture()
 
 int Texture::width() const
 {
-    return m_surface->w;
+    return m_width;
 }
 
 int Texture::height() const
 {
-    return m_surface->h;
+    return m_height;
 }
 
 void Texture::updateRegion(int x, int y, int w, int h, const uint32_t* pixels)
 {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width() || y + h > height())
+        return;
+    decode();
+    if (!m_surface)
         return;
     auto* base = static_cast<uint8_t*>(m_surface->pixels);
     for (int row = 0; row < h; ++row)
@@ -100,6 +132,9 @@ SDL_Texture* Texture::handleFor(SDL_Renderer* renderer)
     m_handle = nullptr;
     m_handleStale = false;
     m_handleOwner = renderer;
+    decode();
+    if (!m_surface)
+        return nullptr;
     m_handle = SDL_CreateTextureFromSurface(renderer, m_surface.get());
     if (!m_handle) {
         logLine("Texture: cannot upload %s (%dx%d): %s", m_key.c_str(), width(), height(), SDL_GetError());

@@ -1,6 +1,11 @@
 #include "platform/stage/TextureCache.h"
 
+#include "platform/stage/PngDecoder.h"
 #include "platform/storage/FileUtils.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace qh {
 
@@ -17,7 +22,16 @@ RefPtr<Texture> TextureCache::addImage(std::string_view fileName)
     std::string key(fileName);
     if (auto it = m_textures.find(key); it != m_textures.end())
         return it->second;
-    auto texture = Texture::create(ImageDecoder::decodeFile(FileUtils::instance().fullPathForFilename(key)), key);
+    const std::string path = FileUtils::instance().fullPathForFilename(key);
+    RefPtr<Texture> texture;
+    // The artwork's kind of PNG waits to be decoded until it is drawn; anything else now.
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    int width = 0, height = 0;
+    if (file && readSimplePngSize(bytes.data(), bytes.size(), width, height))
+        texture = Texture::createDeferred(std::move(bytes), width, height, key);
+    else
+        texture = Texture::create(ImageDecoder::decodeFile(path), key);
     if (texture)
         m_textures.emplace(key, texture);
     return texture;

@@ -2,10 +2,14 @@
 #include "StageFixture.h"
 #include "support/XvfbServer.h"
 
+#include "platform/core/MainThreadQueue.h"
 #include "platform/stage/AudioDevice.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/EditBox.h"
 #include "platform/stage/backends/SdlWindowBackend.h"
+
+#include <chrono>
+#include <thread>
 
 #include <X11/Xlib.h>
 
@@ -121,6 +125,25 @@ TEST_F(WindowBackendTest, MouseActsAsATouchAndKeysReachTheEditBox)
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
+TEST_F(WindowBackendTest, AWaitingLoopWakesForATaskPostedFromAnotherThread)
+{
+    // Quiet first: the window's own events of its opening are taken.
+    do
+        window->pollEvents(director());
+    while (SDL_WaitEventTimeout(nullptr, 200) == 1);
+    std::thread worker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        MainThreadQueue::instance().post([] { });
+    });
+    double waited = window->waitForEvents(30);
+    worker.join();
+    EXPECT_LT(waited, 15) << "slept through the task";
+    EXPECT_EQ(MainThreadQueue::instance().pendingCount(), 1u);
+    window->pollEvents(director()); // the wake-up event is no input
+    director().step(0);
+    EXPECT_EQ(MainThreadQueue::instance().pendingCount(), 0u);
+}
+
 // Each window test connects to the display and disconnects at its end. The next must find the
 // display ready, also right after the last client went away (when an X server resets).
 TEST_F(WindowBackendTest, TheDisplayAcceptsEveryConnectionRightAfterTheLastOneClosed)
@@ -137,6 +160,26 @@ TEST_F(WindowBackendTest, TheDisplayAcceptsEveryConnectionRightAfterTheLastOneCl
         XCloseDisplay(display);
     }
     EXPECT_EQ(refused, 0);
+}
+
+TEST(WindowSize, TheWindowAndItsTitleBarFitTheDisplayWithThePhonesShape)
+{
+    struct Case {
+        Size usable;
+        Size expected;
+    };
+    const Case cases[] = {
+        { Size(1920, 1040), Size(640, 960) }, // room enough: the natural size, never larger
+        { Size(1440, 868), Size(552, 828) }, // a 900-high laptop under a 32-pixel panel
+        { Size(1366, 768), Size(485, 728) }, // a 768-high laptop
+        { Size(400, 1200), Size(400, 600) }, // narrow: the width decides
+        { Size(100, 60), Size(160, 240) }, // too small to tell: a quarter, still a window to see
+    };
+    for (const auto& c : cases) {
+        Size fitted = SdlWindowBackend::fittedWindowSize(Size(640, 960), c.usable);
+        EXPECT_EQ(fitted, c.expected) << c.usable.width << " x " << c.usable.height;
+        EXPECT_NEAR(fitted.width / fitted.height, 640.0f / 960.0f, 0.005f);
+    }
 }
 
 TEST(AudioDevice, PausesAndResumesTheOutput)

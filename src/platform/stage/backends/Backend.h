@@ -27,6 +27,8 @@ public:
     virtual void textEditing(std::string_view composition, int cursor) = 0;
     virtual void keyDown(Key key, KeyModifier modifier) = 0;
     virtual void frameResized(Size pixels) = 0;
+    // The window system lost what was shown (uncovered, restored, a reset device): draw again.
+    virtual void frameExposed() { }
 };
 
 // The small contract between the director and a window system. A feature a backend lacks
@@ -47,6 +49,14 @@ public:
     virtual void setTextInput(bool active, const Rect& pixelRect) = 0;
     // Seconds to advance the next frame by; the window backend also paces the frame rate.
     virtual float nextFrameDelta() = 0;
+    // Sleeps until an event is pending (left for pollEvents) or seconds have passed (infinity:
+    // until an event). Returns the seconds since the last frame's delta, which the next delta
+    // then does not count again. Without events of its own, returns 0 at once.
+    virtual double waitForEvents(double seconds)
+    {
+        (void)seconds;
+        return 0;
+    }
     // Writes the last drawn frame as PNG.
     virtual bool saveScreenshot(const std::string& path) = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/stage/backends/SdlWindowBackend.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/stage/ImageDecoder.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ SdlWindowBackend::SdlWindowBackend(Options options)
 
 SdlWindowBackend::~SdlWindowBackend()
 {
+    if (m_wakeEvent)
+        MainThreadQueue::instance().setWakeHandler(nullptr);
     if (m_renderer)
         m_renderer->detach();
     m_renderer.reset();
@@ -50,16 +53,19 @@ bool SdlWindowBackend::init(Size framePixels)
         return false;
     }
     Size size = m_options.windowSize;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (size.width <= 0 || size.height <= 0) {
         size = framePixels;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            while (size.height > usable.h - 40 && size.height > 240)
-                size = size * 0.5f;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            size = fittedWindowSize(framePixels, Size(float(usable.w), float(usable.h)));
+            // Centred in the usable area with its title bar, not hidden under a panel.
+            x = usable.x + std::max(0, (usable.w - int(size.width)) / 2);
+            y = usable.y + kTitleBarAllowance + std::max(0, (usable.h - kTitleBarAllowance - int(size.height)) / 2);
         }
     }
-    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        static_cast<int>(size.width), static_cast<int>(size.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window = SDL_CreateWindow(m_options.title.c_str(), x, y, static_cast<int>(size.width), static_cast<int>(size.height),
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) {
         logLine("SdlWindowBackend: cannot open a window: %s", SDL_GetError());
         return false;
@@ -78,10 +84,33 @@ bool SdlWindowBackend::init(Size framePixels)
     }
     SDL_RendererInfo info;
     m_vsyncActive = SDL_GetRendererInfo(m_sdl, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    logLine("SdlWindowBackend: renderer %s, vsync %s", SDL_GetRendererInfo(m_sdl, &info) == 0 ? info.name : "?",
+        m_vsyncActive ? "on" : "off");
     m_renderer = std::make_unique<SdlRenderer>(m_sdl);
     SDL_StopTextInput(); // SDL starts with the keyboard in text mode; only an edit box turns it on
+    m_wakeEvent = SDL_RegisterEvents(1);
+    if (m_wakeEvent != static_cast<uint32_t>(-1)) {
+        uint32_t type = m_wakeEvent;
+        MainThreadQueue::instance().setWakeHandler([type] {
+            SDL_Event wake {};
+            wake.type = type;
+            SDL_PushEvent(&wake); // thread-safe; wakes SDL_WaitEvent
+        });
+    } else {
+        m_wakeEvent = 0;
+    }
     m_lastFrame = SDL_GetPerformanceCounter();
     return true;
+}
+
+Size SdlWindowBackend::fittedWindowSize(Size design, Size usable)
+{
+    if (design.width <= 0 || design.height <= 0)
+        return design;
+    const float room = usable.height - float(kTitleBarAllowance);
+    float scale = std::min({ 1.0f, room / design.height, usable.width / design.width });
+    scale = std::max(scale, 0.25f); // a usable area too small to tell: still a window to see
+    return Size(std::floor(design.width * scale), std::floor(design.height * scale));
 }
 
 Size SdlWindowBackend::frameSize() const
@@ -179,29 +208,42 @@ bool SdlWindowBackend::pollEvents(InputSink& sink)
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 sink.frameResized(frameSize());
                 break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+                sink.frameExposed();
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 if (m_mouseDown) {
                     m_mouseDown = false;
                     sink.pointerCancelled(0);
                 }
-                if (m_lifecycle.focusLoss == FocusLoss::Backgrounds && m_lifecycle.background)
+                if (m_lifecycle.focusLoss == FocusLoss::Backgrounds && m_lifecycle.background) {
+                    logLine("SdlWindowBackend: focus lost; to the background");
                     m_lifecycle.background();
+                }
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (m_lifecycle.focusLoss == FocusLoss::Backgrounds && m_lifecycle.foreground)
                     m_lifecycle.foreground();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
-                if (m_lifecycle.background)
+                if (m_lifecycle.background) {
+                    logLine("SdlWindowBackend: minimised; to the background");
                     m_lifecycle.background();
+                }
                 break;
             case SDL_WINDOWEVENT_RESTORED:
+                sink.frameExposed();
                 if (m_lifecycle.foreground)
                     m_lifecycle.foreground();
                 break;
             default:
                 break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            sink.frameExposed(); // the textures' contents are gone
             break;
         default:
             break;
@@ -222,6 +264,7 @@ void SdlWindowBackend::present()
 {
     if (m_sdl)
         SDL_RenderPresent(m_sdl);
+    m_presented = true;
 }
 
 void SdlWindowBackend::setTextInput(bool active, const Rect& pixelRect)
@@ -247,13 +290,32 @@ float SdlWindowBackend::nextFrameDelta()
     uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t now = SDL_GetPerformanceCounter();
     float elapsed = static_cast<float>(now - m_lastFrame) / static_cast<float>(frequency);
-    if (!m_vsyncActive && elapsed < kTargetFrame) {
+    // Vsync paces only a frame that presented; a frame that drew nothing (a still screen, the
+    // background) would otherwise spin.
+    bool paced = m_vsyncActive && m_presented;
+    m_presented = false;
+    if (!paced && elapsed < kTargetFrame) {
         SDL_Delay(static_cast<uint32_t>((kTargetFrame - elapsed) * 1000));
         now = SDL_GetPerformanceCounter();
         elapsed = static_cast<float>(now - m_lastFrame) / static_cast<float>(frequency);
     }
     m_lastFrame = now;
     return std::clamp(elapsed, 0.0f, kMaxFrameDelta);
+}
+
+double SdlWindowBackend::waitForEvents(double seconds)
+{
+    if (!m_window)
+        return 0;
+    if (std::isinf(seconds) || seconds > 24 * 3600) {
+        SDL_WaitEvent(nullptr); // null: the event stays queued for pollEvents
+    } else if (seconds > 0) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+    }
+    uint64_t now = SDL_GetPerformanceCounter();
+    double waited = static_cast<double>(now - m_lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
+    m_lastFrame = now;
+    return waited;
 }
 
 bool SdlWindowBackend::saveScreenshot(const std::string& path)

@@ -17,7 +17,7 @@ class SdlWindowBackend final : public Backend {
 public:
     struct Options {
         std::string title = "Quietholm";
-        Size windowSize; // in window points; 0 x 0 = the design size, halved until it fits the screen
+        Size windowSize; // in window points; 0 x 0 = the design size, scaled down to fit the screen
         bool vsync = true;
         bool softwareRenderer = false;
     };
@@ -30,8 +30,15 @@ public:
         FocusLoss focusLoss = FocusLoss::Ignored;
     };
 
+    // Room kept above a window for the title bar the window manager adds.
+    static constexpr int kTitleBarAllowance = 40;
+
     SdlWindowBackend();
     explicit SdlWindowBackend(Options options);
+
+    // The design size at its natural size, or scaled down with its shape kept so that it and its
+    // title bar fit the usable area of the display (never larger than natural).
+    static Size fittedWindowSize(Size design, Size usable);
     ~SdlWindowBackend() override;
 
     const char* name() const override { return "sdl-window"; }
@@ -42,6 +49,7 @@ public:
     void present() override;
     void setTextInput(bool active, const Rect& pixelRect) override;
     float nextFrameDelta() override;
+    double waitForEvents(double seconds) override;
     bool saveScreenshot(const std::string& path) override;
 
     void setLifecycle(Lifecycle lifecycle) { m_lifecycle = std::move(lifecycle); }
@@ -58,7 +66,11 @@ private:
     std::unique_ptr<SdlRenderer> m_renderer;
     bool m_mouseDown = false;
     bool m_vsyncActive = false;
+    // Whether a picture was presented since the last delta: only then does vsync pace the loop.
+    bool m_presented = false;
     uint64_t m_lastFrame = 0;
+    // The event a task posted to the main thread sends to wake a waiting loop.
+    uint32_t m_wakeEvent = 0;
 };
 
 } // namespace qh
