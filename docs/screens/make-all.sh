@@ -19,6 +19,7 @@ for _ in $(seq 50); do grep -q '^listening on' "$work/server.log" && break; slee
 export TZ=UTC
 
 "$game" --headless --now 1700000000 --data "$work/start" --script docs/screens/startup.script 2>/dev/null
+"$game" --headless --now 1700000000 --data "$work/progress" --script docs/screens/progress-text.script 2>/dev/null
 
 # The tutorial with two pictures taken inside it, then the side screens (see side-screens.script).
 { sed -e '/^expect tutorial 9$/a wait 5.5\nscreenshot docs/screens/messages-tutorial-arrow.png' \
