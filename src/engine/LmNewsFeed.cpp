@@ -215,14 +215,18 @@ std::vector<RefPtr<LmNewsFeed>> LmNewsFeed::takeMarked()
     return taken;
 }
 
+#ifndef NDEBUG
 bool LmNewsFeed::savedFieldsUnchanged() const
 {
     return m_savedDigest != 0 && savedDigest() == m_savedDigest;
 }
+#endif
 
 void LmNewsFeed::markSaved() const
 {
+#ifndef NDEBUG
     m_savedDigest = savedDigest();
+#endif
     m_changed = false;
 }
 

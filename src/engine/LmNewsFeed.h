@@ -61,11 +61,15 @@ public:
     bool changedSinceSaved() const { return m_changed; }
     // The entries marked since the last call (each once), for the save to take.
     static std::vector<RefPtr<LmNewsFeed>> takeMarked();
-    // Whether the saved fields still hold what they held when markSaved() last ran: a digest of
-    // the numbers and flags and of the lengths of the texts and lists, not their bytes (texts
-    // are never rewritten in place, lists only grow). Two different states share a digest with
-    // odds of one in 2^64.
+    // The saved fields folded into one number, never 0: the numbers and flags and the lengths
+    // of the texts and lists, not their bytes (texts are never rewritten in place, lists only
+    // grow). Two different states share a digest with odds of one in 2^64.
+    uint64_t savedDigest() const;
+#ifndef NDEBUG
+    // Whether the digest is still the one markSaved() last took (Debug builds only: the check
+    // of the marks).
     bool savedFieldsUnchanged() const;
+#endif
     // Written: clears the mark.
     void markSaved() const;
     // The same, written at slot of the wall's list or of its character's list; the slot is kept
@@ -148,12 +152,12 @@ private:
         std::vector<std::string> hintTimes;
     };
     Responses& responses();
-    // The saved fields folded into one number, never 0.
-    uint64_t savedDigest() const;
 
     std::unique_ptr<Responses> m_responses;
+#ifndef NDEBUG
     // 0 until markSaved().
     mutable uint64_t m_savedDigest = 0;
+#endif
     mutable uint32_t m_wallSlot = kNoSlot;
     mutable uint32_t m_chatSlot = kNoSlot;
     mutable bool m_changed = true;
