@@ -405,6 +405,8 @@ TEST_F(SaveFiles, ASaveAfterEachKindOfChangeWritesWhatAFullSaveWould)
         { "a post delivered", Written::Little, [&](LmSenario& e) { run(e, 1); } },
         { "a wrong answer moves the riddle to the top", Written::Little, [&](LmSenario& e) { e.inputComment(*entry(30), "no", 0); } },
         { "an answer to an old post", Written::Any, [&](LmSenario& e) { e.inputComment(*entry(2), "yes", 0); } },
+        { "a post shown twice", Written::Little, [&](LmSenario&) { _newsfeeds_.push_back(entry(3)); } },
+        { "the post shown twice read", Written::Any, [&](LmSenario&) { entry(3)->setRead(kStart + 11); } },
         { "a flag, after the wall", Written::Little, [](LmSenario& e) { e.setLabelFlag(77); } },
         { "a key before the wall", Written::Any, [](LmSenario&) { _savedataProfile_->setString("player", "Ann"); } },
         { "a chat message delivered", Written::Any, [&](LmSenario& e) { run(e, 2); } },
