@@ -10,6 +10,8 @@
 #include "platform/json/Node.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qh {
 
@@ -181,15 +183,31 @@ void LmAvatar::appendSaveText(std::string& out) const
     w.endObject();
 }
 
-bool LmAvatar::savedFieldsUnchanged() const
+bool LmAvatar::savedFieldsUnchanged(const std::vector<RefPtr<LmNewsFeed>>& marked) const
 {
     if (m_saved.version == 0 || m_saved.pending != pending || m_saved.isNew != isNew || m_saved.numbers != savedNumbers()
         || m_saved.entries.size() != newsfeed.size())
         return false;
+    // The list is compared by its pointers; the entries themselves by their marks.
     for (size_t i = 0; i < newsfeed.size(); ++i) {
-        if (m_saved.entries[i] != newsfeed[i].get() || !newsfeed[i]->savedFieldsUnchanged())
+        if (m_saved.entries[i] != newsfeed[i].get())
             return false;
     }
+    for (const auto& entry : marked) {
+        size_t slot = entry->savedSlot(LmNewsFeed::SavedList::Chat);
+        if (slot < m_saved.entries.size() && m_saved.entries[slot] == entry.get())
+            return false;
+    }
+#ifndef NDEBUG
+    // A change without its mark would be lost.
+    for (const auto& entry : newsfeed) {
+        if (entry->changedSinceSaved() || !entry->savedFieldsUnchanged()) {
+            std::fprintf(stderr, "LmAvatar: the entry %s:%d of %s changed without LmNewsFeed::markChanged(); the save would lose it\n",
+                entry->aid.c_str(), entry->idx, scenario.c_str());
+            std::abort();
+        }
+    }
+#endif
     return true;
 }
 
@@ -200,9 +218,9 @@ void LmAvatar::markSaved(uint64_t version) const
     m_saved.numbers = savedNumbers();
     m_saved.entries.clear();
     m_saved.entries.reserve(newsfeed.size());
-    for (const auto& entry : newsfeed) {
-        m_saved.entries.push_back(entry.get());
-        entry->markSaved();
+    for (size_t i = 0; i < newsfeed.size(); ++i) {
+        m_saved.entries.push_back(newsfeed[i].get());
+        newsfeed[i]->markSavedAt(LmNewsFeed::SavedList::Chat, i);
     }
     m_saved.version = version;
 }

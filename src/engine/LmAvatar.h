@@ -48,9 +48,10 @@ public:
     // The same, read straight from the save file's parsed object.
     void loadData(const json::Node& saved);
 
-    // Whether the saved fields and the private entries are as they were at markSaved(); the
-    // version the character file was saved under then, 0 when it was not (or the save failed).
-    bool savedFieldsUnchanged() const;
+    // Whether the saved fields and the private entries are as they were at markSaved(), given
+    // the entries marked as changed since (LmNewsFeed::takeMarked()); the version the character
+    // file was saved under then, 0 when it was not (or the save failed).
+    bool savedFieldsUnchanged(const std::vector<RefPtr<LmNewsFeed>>& marked) const;
     void markSaved(uint64_t version) const;
     uint64_t savedVersion() const { return m_saved.version; }
     void forgetSaved() const { m_saved.version = 0; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qh {
 
@@ -21,6 +22,13 @@ std::string indexedKey(std::string_view name, size_t index)
     std::string key(name);
     key += decimal(static_cast<long long>(index));
     return key;
+}
+
+// Not owning: an entry leaves the list when it goes (entries are not always held by RefPtr).
+std::vector<LmNewsFeed*>& markedEntries()
+{
+    static std::vector<LmNewsFeed*> marked;
+    return marked;
 }
 
 } // namespace
@@ -59,7 +67,13 @@ LmNewsFeed::LmNewsFeed(const json::Node& saved)
 {
 }
 
-LmNewsFeed::~LmNewsFeed() = default;
+LmNewsFeed::~LmNewsFeed()
+{
+    if (m_listed) {
+        auto& marked = markedEntries();
+        marked.erase(std::find(marked.rbegin(), marked.rend(), this).base() - 1);
+    }
+}
 
 LmNewsFeed::LmNewsFeed(const SavedRecord& saved)
 {
@@ -177,14 +191,49 @@ uint64_t LmNewsFeed::savedDigest() const
     return h ? h : 1;
 }
 
+void LmNewsFeed::markChanged()
+{
+    // Entries never saved stay out of the list: a save finds them as new in their list.
+    if (m_changed)
+        return;
+    m_changed = true;
+    if (!m_listed) {
+        m_listed = true;
+        markedEntries().push_back(this);
+    }
+}
+
+std::vector<RefPtr<LmNewsFeed>> LmNewsFeed::takeMarked()
+{
+    std::vector<RefPtr<LmNewsFeed>> taken;
+    taken.reserve(markedEntries().size());
+    for (LmNewsFeed* entry : markedEntries()) {
+        entry->m_listed = false;
+        taken.emplace_back(entry);
+    }
+    markedEntries().clear();
+    return taken;
+}
+
+#ifndef NDEBUG
 bool LmNewsFeed::savedFieldsUnchanged() const
 {
     return m_savedDigest != 0 && savedDigest() == m_savedDigest;
 }
+#endif
 
 void LmNewsFeed::markSaved() const
 {
+#ifndef NDEBUG
     m_savedDigest = savedDigest();
+#endif
+    m_changed = false;
+}
+
+void LmNewsFeed::markSavedAt(SavedList list, size_t slot) const
+{
+    markSaved();
+    (list == SavedList::Wall ? m_wallSlot : m_chatSlot) = slot < kNoSlot ? static_cast<uint32_t>(slot) : UINT32_MAX;
 }
 
 void LmNewsFeed::appendSaveText(std::string& out) const
@@ -297,6 +346,7 @@ void LmNewsFeed::setDinputText(std::string text)
 {
     if (text.empty() && !m_responses)
         return;
+    markChanged();
     responses().dinputText = std::move(text);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/CharacterId.h"
 #include "engine/HeightRecipe.h"
 #include "engine/PendingHeight.h"
+#include "platform/core/RefPtr.h"
 #include "platform/core/Object.h"
 #include "platform/stage/Geometry.h"
 
@@ -51,12 +52,40 @@ public:
     void makeSaveData(Dictionary& out) const;
     // Appends the text of that dictionary, as the dictionary text format would write it.
     void appendSaveText(std::string& out) const;
-    // Whether the saved fields still hold what they held when markSaved() last ran. A save asks
-    // every entry of the wall, so this compares a digest of the numbers and flags and of the
-    // lengths of the texts and lists, not their bytes: texts are never rewritten in place, lists
-    // only grow. Two different states share a digest with odds of one in 2^64.
+    // A save writes only the entries marked as changed (and the lists that moved), so every
+    // change to a saved field of an entry that was saved is followed by markChanged(); the edit
+    // accessors and setDinputText() mark by themselves. An entry never saved counts as changed.
+    // A forgotten mark loses the change: Debug builds check every unmarked entry a save keeps
+    // against savedFieldsUnchanged() and stop on a difference.
+    void markChanged();
+    bool changedSinceSaved() const { return m_changed; }
+    // The entries marked since the last call (each once), for the save to take.
+    static std::vector<RefPtr<LmNewsFeed>> takeMarked();
+    // The saved fields folded into one number, never 0: the numbers and flags and the lengths
+    // of the texts and lists, not their bytes (texts are never rewritten in place, lists only
+    // grow). Two different states share a digest with odds of one in 2^64.
+    uint64_t savedDigest() const;
+#ifndef NDEBUG
+    // Whether the digest is still the one markSaved() last took (Debug builds only: the check
+    // of the marks).
     bool savedFieldsUnchanged() const;
+#endif
+    // Written: clears the mark.
     void markSaved() const;
+    // The same, written at slot of the wall's list or of its character's list; the slot is kept
+    // for the next save to find the entry there.
+    enum class SavedList : uint8_t { Wall, Chat };
+    static constexpr size_t kNoSlot = UINT32_MAX;
+    void markSavedAt(SavedList list, size_t slot) const;
+    size_t savedSlot(SavedList list) const { return list == SavedList::Wall ? m_wallSlot : m_chatSlot; }
+
+    // Read at time (a change to the saved fields, marked).
+    void setRead(int32_t time)
+    {
+        markChanged();
+        isRead = true;
+        readTime = time;
+    }
 
     // The measured cell size (a height left as a recipe is laid out here, on first read).
     Size cellSize() const;
@@ -78,9 +107,21 @@ public:
     const std::vector<std::string>& inputTimes() const;
     // Seconds from selecttime to each hint request.
     const std::vector<std::string>& hintTimes() const;
-    std::vector<std::string>& editInputs() { return responses().inputs; }
-    std::vector<std::string>& editInputTimes() { return responses().inputTimes; }
-    std::vector<std::string>& editHintTimes() { return responses().hintTimes; }
+    std::vector<std::string>& editInputs()
+    {
+        markChanged();
+        return responses().inputs;
+    }
+    std::vector<std::string>& editInputTimes()
+    {
+        markChanged();
+        return responses().inputTimes;
+    }
+    std::vector<std::string>& editHintTimes()
+    {
+        markChanged();
+        return responses().hintTimes;
+    }
 
     bool liked : 1 = false;
     bool isAnswered : 1 = false;
@@ -111,12 +152,17 @@ private:
         std::vector<std::string> hintTimes;
     };
     Responses& responses();
-    // The saved fields folded into one number, never 0.
-    uint64_t savedDigest() const;
 
     std::unique_ptr<Responses> m_responses;
+#ifndef NDEBUG
     // 0 until markSaved().
     mutable uint64_t m_savedDigest = 0;
+#endif
+    mutable uint32_t m_wallSlot = kNoSlot;
+    mutable uint32_t m_chatSlot = kNoSlot;
+    mutable bool m_changed = true;
+    // In the list takeMarked() takes.
+    bool m_listed = false;
     mutable Size m_cellSize;
     // Set while the height waits for its texts to be laid out.
     mutable PendingHeight::Ptr m_pendingHeight;

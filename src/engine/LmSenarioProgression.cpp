@@ -241,6 +241,8 @@ void LmSenario::deliverWall(LmAvatar& avatar, const LmMessage& message, const Re
 void LmSenario::deliverPrivate(LmAvatar& avatar, const LmMessage& message, const RefPtr<LmNewsFeed>& entry)
 {
     if (LmNewsFeed* previous = avatar.latestEntry())
+        previous->markChanged();
+    if (LmNewsFeed* previous = avatar.latestEntry())
         previous->isLatest = false;
     entry->isLatest = true;
     addNotification(message, *entry);

@@ -42,6 +42,7 @@ int32_t nextById(const LmMessage& message)
 void LmSenario::moveToWallTop(LmNewsFeed& entry)
 {
     entry.srt = takeSortNumber();
+    entry.markChanged();
     std::stable_sort(_newsfeeds_.begin(), _newsfeeds_.end(), feedSortCompare);
     initWallState();
 }
@@ -98,6 +99,7 @@ void LmSenario::inputComment(LmNewsFeed& entry, std::string_view text, int)
         return;
     RefPtr<LmNewsFeed> keep(&entry);
 
+    entry.markChanged();
     entry.isAnswered = true;
     entry.editInputs().emplace_back(text);
     stampReplyTime(entry, entry.editInputTimes());
@@ -160,6 +162,7 @@ void LmSenario::selectComment(LmNewsFeed& entry, int option, int)
     RefPtr<LmNewsFeed> keep(&entry);
     const LmMessageSelect* choice = &message->select()[static_cast<size_t>(option)];
 
+    entry.markChanged();
     entry.selectIndex = option;
     entry.isAnswered = true;
     entry.selecttime = Clock::current().now();
@@ -215,6 +218,7 @@ void LmSenario::updateHintFeed(LmNewsFeed& entry)
     RefPtr<LmNewsFeed> keep(&entry);
 
     // Input is closed while the hint is handled.
+    entry.markChanged();
     entry.isAnswered = true;
     ++entry.hintNum;
     stampReplyTime(entry, entry.editHintTimes());
@@ -273,6 +277,7 @@ void LmSenario::updateHint(LmNewsFeed& entry)
     if (hints[send]->idx == -1)
         m_warnings.warnOnce("LmSenario: %s, hint group \"%.*s\": a hint message has no \"idx\" and is never delivered", avatar->scenario.c_str(),
             static_cast<int>(message->hint().size()), message->hint().data());
+    entry.markChanged();
     stampReplyTime(entry, entry.editInputTimes());
     entry.isHintEnd = 1;
     updateNotification(*message, entry);

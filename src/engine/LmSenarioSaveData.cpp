@@ -179,7 +179,10 @@ void LmSenario::save()
     // Only what changed since the last save is written: the profile from its first changed byte
     // on, the characters whose file would change. Each file and its backup go together; nothing,
     // backups included, is replaced unless every file was written.
-    ProfileSaveText::Delta profile = m_profileText.build(*_savedataProfile_, m_wallList.get(), _newsfeeds_, m_store.versionOf(kProfileName));
+    // The entries marked as changed since the last save: only they are looked at, whatever the
+    // size of the story.
+    const NewsFeedList marked = LmNewsFeed::takeMarked();
+    ProfileSaveText::Delta profile = m_profileText.build(*_savedataProfile_, m_wallList.get(), _newsfeeds_, m_store.versionOf(kProfileName), marked);
     bool profileStaged = false;
     if (profile.changed) {
         profileStaged = m_store.stageWithBackup(kProfileName, profile.offset, std::move(profile.text));
@@ -191,7 +194,7 @@ void LmSenario::save()
     std::vector<LmAvatar*> staged;
     for (const auto& avatar : m_avatarList) {
         std::string name = avatar->scenario + ".svd";
-        if (avatar->savedVersion() != 0 && avatar->savedVersion() == m_store.versionOf(name) && avatar->savedFieldsUnchanged())
+        if (avatar->savedVersion() != 0 && avatar->savedVersion() == m_store.versionOf(name) && avatar->savedFieldsUnchanged(marked))
             continue;
         if (m_store.stageWithBackup(name, 0, avatarText(*avatar))) {
             staged.push_back(avatar.get());
@@ -248,8 +251,10 @@ bool LmSenario::checkValidate()
 {
     if (!_savedataProfile_->contains("version")) {
         int32_t number = 0;
-        for (const auto& entry : _newsfeeds_)
+        for (const auto& entry : _newsfeeds_) {
             entry->srt = number++;
+            entry->markChanged();
+        }
         srtmx = number;
         _savedataProfile_->setString("version", DeviceAccess::getGameVersion());
     }

@@ -4,6 +4,10 @@
 #include "foundation/DictionaryText.h"
 #include "platform/core/Dictionary.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 namespace qh {
 
 void ProfileSaveText::splitAtWall(const Dictionary& profile, const Object* wallStandIn, std::string& head, std::string& tail)
@@ -61,13 +65,71 @@ std::string ProfileSaveText::wholeText(const Dictionary& profile, const Object* 
 void ProfileSaveText::forget()
 {
     m_version = 0;
-    m_slots.clear();
+    m_entries.clear();
+    m_ends.clear();
     m_head.clear();
     m_tail.clear();
     m_wallEnd = 0;
 }
 
-ProfileSaveText::Delta ProfileSaveText::build(const Dictionary& profile, const Object* wallStandIn, const NewsFeedList& wall, uint64_t onDisk)
+size_t ProfileSaveText::firstChange(const NewsFeedList& wall, const NewsFeedList& marked) const
+{
+    // Comparing the pointers reads two arrays, not the entries: the cost of a save with one
+    // change stays flat as the wall grows.
+    const size_t common = std::min(wall.size(), m_entries.size());
+    size_t first = 0;
+    while (first < common && wall[first].get() == m_entries[first].get())
+        ++first;
+    for (const auto& entry : marked) {
+        // The slot is where the entry was first written in the last build that wrote it; an
+        // entry not found there is new to its place, which the comparison above found.
+        size_t slot = entry->savedSlot(LmNewsFeed::SavedList::Wall);
+        if (slot < first && m_entries[slot].get() == entry.get())
+            first = slot;
+    }
+#ifndef NDEBUG
+    // A change without its mark would be lost: every entry kept must still be as written.
+    for (size_t i = 0; i < first; ++i) {
+        const LmNewsFeed& entry = *wall[i];
+        if (entry.isPost && (entry.changedSinceSaved() || !entry.savedFieldsUnchanged())) {
+            std::fprintf(stderr, "ProfileSaveText: the wall entry %s:%d changed without LmNewsFeed::markChanged(); the save would lose it\n",
+                entry.aid.c_str(), entry.idx);
+            std::abort();
+        }
+    }
+#endif
+    return first;
+}
+
+void ProfileSaveText::writeFrom(size_t from, const NewsFeedList& wall, Delta& delta)
+{
+    m_entries.resize(from);
+    m_ends.resize(from);
+    m_entries.reserve(wall.size());
+    m_ends.reserve(wall.size());
+    const uint64_t start = delta.offset;
+    delta.text.reserve(delta.text.size() + (wall.size() - from) * 256 + m_tail.size());
+    for (size_t at = from; at < wall.size(); ++at) {
+        const RefPtr<LmNewsFeed>& entry = wall[at];
+        const uint64_t end = start + delta.text.size();
+        m_entries.push_back(entry);
+        m_ends.push_back(end);
+        if (!entry->isPost)
+            continue;
+        if (end > m_head.size())
+            delta.text += ',';
+        entry->appendSaveText(delta.text);
+        // An entry twice in the wall keeps its first place: a change to it is written from there.
+        size_t slot = entry->savedSlot(LmNewsFeed::SavedList::Wall);
+        if (!(slot < at && slot < m_entries.size() && m_entries[slot].get() == entry.get()))
+            slot = at;
+        entry->markSavedAt(LmNewsFeed::SavedList::Wall, slot);
+    }
+    m_wallEnd = start + delta.text.size();
+}
+
+ProfileSaveText::Delta ProfileSaveText::build(const Dictionary& profile, const Object* wallStandIn, const NewsFeedList& wall, uint64_t onDisk,
+    const NewsFeedList& marked)
 {
     std::string head, tail;
     splitAtWall(profile, wallStandIn, head, tail);
@@ -80,36 +142,16 @@ ProfileSaveText::Delta ProfileSaveText::build(const Dictionary& profile, const O
             return delta;
         }
         m_head = head;
-        m_slots.reserve(wall.size());
-        delta.text = std::move(head);
-        delta.text.reserve(delta.text.size() + wall.size() * 256 + tail.size());
-        for (const auto& entry : wall) {
-            if (!entry->isPost)
-                continue;
-            if (!m_slots.empty())
-                delta.text += ',';
-            m_slots.push_back({ entry, delta.text.size() });
-            entry->appendSaveText(delta.text);
-            entry->markSaved();
-        }
-        m_wallEnd = delta.text.size();
         m_tail = tail;
+        delta.text = std::move(head);
+        // The whole text is a change at offset 0 whose first bytes are the head.
+        writeFrom(0, wall, delta);
         delta.text += tail;
         return delta;
     }
 
-    // The entries as saved, up to the first that moved, changed or is new.
-    size_t kept = 0;
-    size_t at = 0;
-    for (; at < wall.size(); ++at) {
-        const LmNewsFeed* entry = wall[at].get();
-        if (!entry->isPost)
-            continue;
-        if (kept >= m_slots.size() || m_slots[kept].entry.get() != entry || !entry->savedFieldsUnchanged())
-            break;
-        ++kept;
-    }
-    if (at == wall.size() && kept == m_slots.size()) {
+    const size_t first = firstChange(wall, marked);
+    if (first == wall.size() && first == m_entries.size()) {
         if (tail == m_tail) {
             delta.changed = false;
             return delta;
@@ -119,22 +161,11 @@ ProfileSaveText::Delta ProfileSaveText::build(const Dictionary& profile, const O
         delta.text = std::move(tail);
         return delta;
     }
-    // Written from the end of the last entry kept: the separator before the next one goes too,
-    // so that a wall that lost entries ends right.
-    delta.offset = kept == 0 ? m_head.size() : kept < m_slots.size() ? m_slots[kept].offset - 1 : m_wallEnd;
-    m_slots.resize(kept);
-    for (; at < wall.size(); ++at) {
-        const RefPtr<LmNewsFeed>& entry = wall[at];
-        if (!entry->isPost)
-            continue;
-        if (!m_slots.empty())
-            delta.text += ',';
-        m_slots.push_back({ entry, delta.offset + delta.text.size() });
-        entry->appendSaveText(delta.text);
-        entry->markSaved();
-    }
-    m_wallEnd = delta.offset + delta.text.size();
+    // Written from the end of the entries kept: the separator before the next one goes too, so
+    // that a wall that lost entries ends right.
+    delta.offset = first < m_ends.size() ? m_ends[first] : m_wallEnd;
     m_tail = tail;
+    writeFrom(first, wall, delta);
     delta.text += tail;
     return delta;
 }

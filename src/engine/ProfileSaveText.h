@@ -28,8 +28,10 @@ public:
 
     // The profile's text (the wall standing where profile holds wallStandIn) as a change to the
     // file as the last build left it, when the file on disk is still that one (onDisk is the
-    // version it was committed under); else whole.
-    Delta build(const Dictionary& profile, const Object* wallStandIn, const NewsFeedList& wall, uint64_t onDisk);
+    // version it was committed under); else whole. marked holds the entries changed since they
+    // were written (LmNewsFeed::takeMarked()): the others are not looked at.
+    Delta build(const Dictionary& profile, const Object* wallStandIn, const NewsFeedList& wall, uint64_t onDisk,
+        const NewsFeedList& marked);
     // The whole text; leaves what the last build kept alone.
     static std::string wholeText(const Dictionary& profile, const Object* wallStandIn, const NewsFeedList& wall);
     // The last build's text was saved under version.
@@ -41,13 +43,18 @@ public:
     static void splitAtWall(const Dictionary& profile, const Object* wallStandIn, std::string& head, std::string& tail);
 
 private:
-    struct Slot {
-        RefPtr<LmNewsFeed> entry;
-        uint64_t offset;
-    };
+    // Where the wall last written differs from wall or holds a marked entry; its size when nowhere.
+    size_t firstChange(const NewsFeedList& wall, const NewsFeedList& marked) const;
+    // Writes the wall from position from on into delta, which starts at offset.
+    void writeFrom(size_t from, const NewsFeedList& wall, Delta& delta);
+
     std::string m_head;
     std::string m_tail;
-    std::vector<Slot> m_slots;
+    // The wall as last written, position by position (synthetic rows included, so that it
+    // compares with the wall as it is without reading the entries), and where the text of the
+    // entries before each position ends.
+    NewsFeedList m_entries;
+    std::vector<uint64_t> m_ends;
     uint64_t m_wallEnd = 0;
     uint64_t m_version = 0;
 };

@@ -307,8 +307,7 @@ void PersonalScene::sumContentHeight(bool markRead)
         const LmMessage* message = m_avatar->getMessage(entry->idx);
         if (message && message->labelno() == kSilentFlag)
             continue;
-        entry->isRead = true;
-        entry->readTime = now;
+        entry->setRead(now);
         --_msgNum_;
     }
 }

@@ -178,8 +178,7 @@ void ProfileScene::buildRows()
                 // The wall clears its badge without marking its posts read: the count stays at 0.
                 if (!(message && message->isInvisible()) && _feedNum_ > 0)
                     --_feedNum_;
-                post->isRead = true;
-                post->readTime = now;
+                post->setRead(now);
             }
             if (message)
                 post->setCellHeight(story->getCellHeightSize(*message, *post));

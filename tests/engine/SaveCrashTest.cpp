@@ -131,8 +131,7 @@ void changeSome(LmSenario& engine, int step)
 {
     if (!_newsfeeds_.empty()) {
         LmNewsFeed& entry = *_newsfeeds_[static_cast<size_t>(step) % _newsfeeds_.size()];
-        entry.isRead = true;
-        entry.readTime = step;
+        entry.setRead(step);
     }
     engine.avatarList()[static_cast<size_t>(step) % engine.avatarList().size()]->wparam += 1;
     engine.srtmx += 1;

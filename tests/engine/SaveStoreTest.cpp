@@ -402,11 +402,13 @@ TEST_F(SaveFiles, ASaveAfterEachKindOfChangeWritesWhatAFullSaveWould)
         std::function<void(LmSenario&)> change;
     } changes[] = {
         { "nothing", Written::Little, [](LmSenario&) {} },
-        { "the last post read", Written::Little, [&](LmSenario&) { entry(30)->isRead = true, entry(30)->readTime = kStart + 9; } },
-        { "the first post liked", Written::Any, [&](LmSenario&) { entry(0)->liked = true; } },
+        { "the last post read", Written::Little, [&](LmSenario&) { entry(30)->setRead(kStart + 9); } },
+        { "the first post liked", Written::Any, [&](LmSenario&) { entry(0)->liked = true, entry(0)->markChanged(); } },
         { "a post delivered", Written::Little, [&](LmSenario& e) { run(e, 1); } },
         { "a wrong answer moves the riddle to the top", Written::Little, [&](LmSenario& e) { e.inputComment(*entry(30), "no", 0); } },
         { "an answer to an old post", Written::Any, [&](LmSenario& e) { e.inputComment(*entry(2), "yes", 0); } },
+        { "a post shown twice", Written::Little, [&](LmSenario&) { _newsfeeds_.push_back(entry(3)); } },
+        { "the post shown twice read", Written::Any, [&](LmSenario&) { entry(3)->setRead(kStart + 11); } },
         { "a flag, after the wall", Written::Little, [](LmSenario& e) { e.setLabelFlag(77); } },
         { "a key before the wall", Written::Any, [](LmSenario&) { _savedataProfile_->setString("player", "Ann"); } },
         { "a chat message delivered", Written::Any, [&](LmSenario& e) { run(e, 2); } },
@@ -431,6 +433,71 @@ TEST_F(SaveFiles, ASaveAfterEachKindOfChangeWritesWhatAFullSaveWould)
     engine->save();
     std::string state = transcript(*engine);
     EXPECT_EQ(transcript(restart()), state);
+}
+
+// A save writes only the entries marked as changed: every operation that changes a saved field
+// of an entry saved before must mark it, or the save keeps the old text and the change is lost.
+TEST_F(SaveFiles, EachChangeToASavedEntryIsSavedAndSurvivesARestart)
+{
+    writeList({ "mira", "tom" });
+    writeScenario("mira", R"("cidx":101)", R"([
+        {"idx":0,"wall":1,"message":"riddle post","dinput":["lantern"],"dinputnum":2,"gaya":[["c","h1",0,101],["c","plain",0,0]]},
+        {"idx":1,"message":"hi there","wait":30},
+        {"idx":2,"message":"pick one","select":[{"reply":"a"},{"reply":"b"}]},
+        {"idx":3,"message":"chat riddle","hint":"g","dinput":["x"]},
+        {"idx":4,"message":"bye","end":1},
+        {"idx":10,"message":"hint A","hintid":"g","end":1},
+        {"idx":11,"message":"hint B","hintid":"g","end":1}])");
+    writeScenario("tom", R"("cidx":102)", R"([{"idx":0,"wall":1,"message":"poll","select":[{"reply":"yes"},{"reply":"no"}],"end":1}])");
+    LmSenario* engine = &start();
+    engine->addFriend("mira");
+    engine->addFriend("tom");
+    run(*engine, 3);
+    // Entries are found again after each restart by their character and id.
+    auto find = [&](const char* aid, int idx, bool wall) -> LmNewsFeed& {
+        const NewsFeedList& list = wall ? _newsfeeds_ : engine->getAvatar(aid)->newsfeed;
+        for (const auto& entry : list) {
+            if (entry->aid == aid && entry->idx == idx)
+                return *entry;
+        }
+        ADD_FAILURE() << aid << ":" << idx << " not delivered";
+        static LmNewsFeed none(0);
+        return none;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        { "a wall post read (isRead, readTime)", [&] { find("mira", 0, true).setRead(kStart + 50); } },
+        { "a hint on the wall (hintNum, hintTimes, srt)", [&] { engine->updateHintFeed(find("mira", 0, true)); } },
+        { "a wrong answer on the wall (inputs, inputTimes, selecttime)", [&] { engine->inputComment(find("mira", 0, true), "no", 0); } },
+        { "a right answer on the wall (isAnswered, isCorrect)", [&] { engine->inputComment(find("mira", 0, true), "lantern", 0); } },
+        { "a choice on the wall (selectIndex)", [&] { engine->selectComment(find("tom", 0, true), 1, 0); } },
+        { "the next chat entry takes the newest mark (isLatest)", [&] { run(*engine, 40); } },
+        { "a chat entry read", [&] { find("mira", 2, false).setRead(kStart + 90); } },
+        { "a choice in the chat", [&] { engine->selectPesonalComment("mira", 1); } },
+        { "a hint in the chat (isHintEnd)", [&] { engine->updateHint(find("mira", 3, false)); } },
+        { "an answer in the chat", [&] { engine->inputComment(find("mira", 3, false), "x", 0); } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Saved whole once, as the first save of a process is; the change then goes by a small save
+        // that must write what a full save would.
+        engine->save();
+        auto before = engine->saveTexts();
+        step.change();
+        auto texts = engine->saveTexts();
+        EXPECT_NE(texts, before) << "the step changes nothing that is saved";
+        engine->save();
+        for (const auto& [name, text] : texts)
+            EXPECT_EQ(plain(name), text) << name;
+        // What the change set going is delivered before the restart, which must find it all.
+        run(*engine, 5);
+        engine->save();
+        texts = engine->saveTexts();
+        engine = &restart();
+        EXPECT_EQ(engine->saveTexts(), texts);
+    }
 }
 
 TEST_F(SaveFiles, UnchangedFilesAreNotRewrittenAndTheResultEqualsAFullSave)

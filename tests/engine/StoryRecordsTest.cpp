@@ -151,8 +151,9 @@ TEST(NewsFeedSave, ReadingTheParsedFileEqualsReadingItsDictionary)
     }
 }
 
-// A save writes again only the entries whose saved fields changed since they were last written:
-// a change to any of them must be seen, and a change to what is not saved must not.
+// Debug builds check the marks that tell a save which entries to write again against the digest
+// of the saved fields: a change to any of them must be seen, and a change to what is not saved
+// must not.
 TEST(NewsFeedSave, EveryChangeToASavedFieldIsSeen)
 {
     struct Case {
@@ -187,11 +188,17 @@ TEST(NewsFeedSave, EveryChangeToASavedFieldIsSeen)
     };
     for (const Case& c : cases) {
         LmNewsFeed entry("mira", 4, 1700000000, 0, 0);
+        const uint64_t digest = entry.savedDigest();
+#ifndef NDEBUG
         EXPECT_FALSE(entry.savedFieldsUnchanged()) << "never saved";
         entry.markSaved();
         EXPECT_TRUE(entry.savedFieldsUnchanged());
+#endif
         c.change(entry);
+        EXPECT_EQ(entry.savedDigest() != digest, c.seen) << c.field;
+#ifndef NDEBUG
         EXPECT_EQ(entry.savedFieldsUnchanged(), !c.seen) << c.field;
+#endif
     }
 }
 

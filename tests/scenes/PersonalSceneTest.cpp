@@ -196,6 +196,33 @@ TEST_F(PersonalSceneTest, EnteringMarksEntriesReadExceptSilentOnes)
     EXPECT_EQ(chat().childByTag(30), nullptr) << "the chats badge is gone";
 }
 
+// A save writes only the entries marked as changed: the read marks the chat sets on entries
+// saved before must reach the file, and the next start must find them.
+TEST_F(PersonalSceneTest, ReadMarksSetByTheChatAreSavedAndFoundAtTheNextStart)
+{
+    writeMira(R"([{"idx":0,"message":"One","wait":1},{"idx":1,"message":"Two","wait":1},{"idx":2,"message":"Three","end":1}])");
+    LmSenario& story = deliver(6);
+    ASSERT_EQ(mira().newsfeed.size(), 3u);
+    ASSERT_FALSE(mira().newsfeed[0]->isRead);
+    story.save();
+    openChat();
+    ASSERT_TRUE(mira().newsfeed[0]->isRead);
+    std::vector<int32_t> readTimes;
+    for (const auto& entry : mira().newsfeed)
+        readTimes.push_back(entry->readTime);
+    // As the game going to the background does.
+    story.save();
+    Director::instance().reset();
+    LmSenario::deleteInstance();
+    resetStoryState();
+    startStory();
+    ASSERT_EQ(mira().newsfeed.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(mira().newsfeed[i]->isRead) << i;
+        EXPECT_EQ(mira().newsfeed[i]->readTime, readTimes[i]) << i;
+    }
+}
+
 TEST_F(PersonalSceneTest, BackReturnsToTheScreenThePlayerCameFrom)
 {
     struct Case {
