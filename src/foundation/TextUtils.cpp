@@ -199,6 +199,14 @@ bool isEmoji(std::string_view text)
     return false;
 }
 
+bool isRefusedCharacter(char32_t c)
+{
+    // Past the basic plane a character is two surrogate units, which isEmoji refuses.
+    if (c < 0x80)
+        return false;
+    return c > 0xFFFF || !isAcceptedWideUnit(static_cast<char16_t>(c));
+}
+
 std::string urlEncode(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";

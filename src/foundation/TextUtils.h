@@ -29,6 +29,8 @@ int utf8CharLength(unsigned char lead);
 RefPtr<Array> splitString(std::string_view text);
 // True when the text holds a character that text input refuses.
 bool isEmoji(std::string_view text);
+// One character as isEmoji judges it: a text passes exactly when each of its characters does.
+bool isRefusedCharacter(char32_t c);
 
 std::string urlEncode(std::string_view text);
 // Decodes "+" and "%xx"; encoded line feeds and carriage returns become "<br>".

@@ -5,6 +5,8 @@
 #include "host/NotificationBanner.h"
 #include "platform/core/Clock.h"
 #include "platform/stage/Director.h"
+#include "platform/stage/Layer.h"
+#include "platform/stage/Scene.h"
 
 namespace qh {
 
@@ -113,6 +115,12 @@ void HostNotifications::showBanner()
             m_banner = nullptr;
             m_shown.clear();
         });
+    // The overlay is drawn above the whole scene, veils included: the banner waits while the
+    // screen shows a dialog of its own.
+    m_banner->setHold([] {
+        Scene* running = Director::instance().runningScene();
+        return running && screenDialogOnDisplay(*running);
+    });
     Director::instance().overlay().addChild(m_banner, kOverlayZ);
 }
 

@@ -42,7 +42,22 @@ NotificationBanner::NotificationBanner(std::string text, float seconds, std::fun
     m_body = hostui::makeText(Rect(24, 8, 560, 62), m_text, 26, hostui::kWhite);
     m_body->setHorizontalAlignment(TextAlignment::Left);
     addChild(m_body);
+    m_seconds = seconds;
     scheduleOnce("close", [this](float) { close(); }, seconds);
+    schedule("hold", [this](float) { followHold(); }, 0);
+}
+
+void NotificationBanner::followHold()
+{
+    const bool held = m_held && m_held();
+    if (held == m_holding)
+        return;
+    m_holding = held;
+    setVisible(!held);
+    // Its whole time once it can be seen: a banner hidden behind a dialog is not a banner read.
+    unschedule("close");
+    if (!held)
+        scheduleOnce("close", [this](float) { close(); }, m_seconds);
 }
 
 void NotificationBanner::setText(std::string text)
@@ -55,7 +70,7 @@ void NotificationBanner::setText(std::string text)
 bool NotificationBanner::onTouchBegan(Touch& touch)
 {
     Vec2 local = convertTouchToNodeSpace(touch);
-    return !m_done && Rect(Vec2(), contentSize()).containsPoint(local);
+    return !m_done && !m_holding && Rect(Vec2(), contentSize()).containsPoint(local);
 }
 
 void NotificationBanner::onTouchEnded(Touch& touch)

@@ -31,6 +31,14 @@ public:
     void setText(std::string text);
     // Goes at once, as if it had timed out.
     void dismiss() { close(); }
+    // Asked every frame: while it says so (a dialog of the screen is open under its veil) the
+    // banner is hidden and takes no touch, and its time starts again once it shows.
+    void setHold(std::function<bool()> held)
+    {
+        m_held = std::move(held);
+        followHold();
+    }
+    bool isHeld() const { return m_holding; }
 
     bool onTouchBegan(Touch& touch) override;
     void onTouchEnded(Touch& touch) override;
@@ -38,11 +46,15 @@ public:
 private:
     NotificationBanner(std::string text, float seconds, std::function<void()> tapped, std::function<void()> closed);
     void close();
+    void followHold();
 
     std::string m_text;
     RefPtr<Label> m_body;
     std::function<void()> m_tapped;
     std::function<void()> m_closed;
+    std::function<bool()> m_held;
+    float m_seconds = 0;
+    bool m_holding = false;
     bool m_done = false;
 };
 

@@ -48,6 +48,7 @@ void LmDialog::build()
     setTouchPriority(-128);
     setSwallowTouches(SwallowTouches::Yes);
     setTouchEnabled(true);
+    setScreenDialog(true);
     addChild(ColorLayer::create(Color4B { 0, 0, 0, 128 }), 13);
     if (auto box = cutoutSprite("share_box", { 0.5f, 0.5f }, { cx, cy - 56 }))
         addChild(box, 14);

@@ -220,7 +220,7 @@ void PersonalScene::openTypedPanel()
 
     auto background = NineSliceSprite::create("img_textbase.png", Rect(), Rect(10, 10, 432, 54));
     m_textBox = EditBox::create(Size(442, 64), background);
-    m_textBox->setRefusalNotices(uiText(EditBox::kEmojiNotice), uiText(EditBox::kUndrawableNotice));
+    refuseUnsendableCharacters(*m_textBox);
     m_textBox->setAnchorPoint(Vec2(0, 1));
     m_textBox->setFontColor(Color3B::black());
     m_textBox->setReturnType(EditBoxReturnType::Done);

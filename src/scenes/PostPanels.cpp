@@ -364,7 +364,7 @@ void PostPanels::openAnswerPanel(const LmMessage& message)
     auto base = NineSliceSprite::create("img_textbase.png", kTextBaseRect, kTextBaseInsets);
     dropTextBox();
     m_textBox = EditBox::create(kTextBoxSize, base);
-    m_textBox->setRefusalNotices(uiText(EditBox::kEmojiNotice), uiText(EditBox::kUndrawableNotice));
+    refuseUnsendableCharacters(*m_textBox);
     m_textBox->setAnchorPoint(Vec2(0, 1));
     m_textBox->setReturnType(EditBoxReturnType::Done);
     m_textBox->setFontColor(Color3B::black());

@@ -1,7 +1,9 @@
 #include "scenes/SceneArt.h"
 
 #include "art/Cutouts.h"
+#include "foundation/TextUtils.h"
 #include "platform/core/Log.h"
+#include "platform/stage/EditBox.h"
 #include "platform/stage/Label.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/Sprite.h"
@@ -92,6 +94,12 @@ RefPtr<Scene> sceneWithLayer(RefPtr<Node> layer, int tag)
     layer->setTag(tag);
     scene->addChild(std::move(layer));
     return scene;
+}
+
+void refuseUnsendableCharacters(EditBox& box)
+{
+    box.setRefusalNotices(uiText(EditBox::kEmojiNotice), uiText(EditBox::kUndrawableNotice));
+    box.setCharacterRule([](char32_t c) { return !isRefusedCharacter(c); }, uiText(kUnsendableNotice));
 }
 
 } // namespace qh

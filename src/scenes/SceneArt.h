@@ -9,6 +9,7 @@
 
 namespace qh {
 
+class EditBox;
 class Node;
 class Scene;
 class Sprite;
@@ -35,6 +36,11 @@ RefPtr<Sprite> backButton(std::string_view name, Vec2 position, Color3B labelCol
 // The interface images the screens draw (the artwork atlases and the single images) that the
 // resource search path does not find, in a fixed order; empty when all are there.
 std::vector<std::string> missingInterfaceImages();
+
+// An answer box refuses, as they are typed, the characters an answer cannot be sent with, and
+// says so in the player's language (as it does for emoji and letters it cannot draw).
+void refuseUnsendableCharacters(EditBox& box);
+constexpr const char* kUnsendableNotice = "That character cannot be used in answers";
 
 // A new scene holding a screen layer, both carrying the tag: how every screen's factory starts.
 RefPtr<Scene> sceneWithLayer(RefPtr<Node> layer, int tag);

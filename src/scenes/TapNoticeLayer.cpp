@@ -25,6 +25,7 @@ void TapNoticeLayer::build()
     setTouchPriority(kTouchPriority);
     setSwallowTouches(SwallowTouches::Yes);
     setTouchEnabled(true);
+    setScreenDialog(true);
 }
 
 void TapNoticeLayer::setText(const std::string& text)

@@ -174,6 +174,26 @@ TEST(TextUtils, IsEmojiRefusesAllButAsciiKanaKanjiAndFullWidth)
         EXPECT_EQ(isEmoji(c.text), c.refused) << c.text;
 }
 
+TEST(TextUtils, OneCharacterIsRefusedExactlyWhenATextOfItIs)
+{
+    // The answer boxes refuse characters one by one by this rule; Send judges the whole text.
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        std::string text;
+        if (c < 0x80) {
+            text += char(c);
+        } else if (c < 0x800) {
+            text += { char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)) };
+        } else if (c < 0x10000) {
+            text += { char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F)) };
+        } else {
+            text += { char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F)) };
+        }
+        ASSERT_EQ(isRefusedCharacter(c), isEmoji(text)) << "U+" << std::hex << unsigned(c);
+    }
+}
+
 TEST(TextUtils, UrlEncodeCopiesUnreservedAndEscapesTheRestInLowerCase)
 {
     EXPECT_EQ(urlEncode(" "), "%20");

@@ -11,6 +11,7 @@
 #include "platform/stage/MenuItem.h"
 #include "platform/stage/SpriteBatch.h"
 #include "scenes/ProgressLayer.h"
+#include "scenes/SceneArt.h"
 
 #include <filesystem>
 
@@ -97,6 +98,8 @@ TEST_F(ChatPanelsTest, SendShowsOnlyForValidText)
         { 0, "lan😀", "lan", true, EditBox::kEmojiNotice }, // refused as it is typed, and the box says so
         { 0, "   ", "   ", false }, // nothing would be left to send
         { 0, "灯台", "灯台", true },
+        { 0, "caf\u00E9", "caf", true, kUnsendableNotice }, // letters the answer could not be sent with
+        { 0, "\u306F\u3044\u3002", "\u306F\u3044", true, kUnsendableNotice },
         { 3, "12345", "1234", true }, // four digits on a number keyboard
         { 3, "ab", "", false },
         { 1, "3.5", "3.5", true },
@@ -121,6 +124,9 @@ TEST_F(ChatPanelsTest, SendShowsOnlyForValidText)
         tapAt(kSendX, kTypedSendY);
         EXPECT_EQ(shown.isSending(), c.valid);
         EXPECT_EQ(LmSenario::getInstance()->isUpdateRequested() && !LmSenario::getInstance()->updateRequest().requestText.empty(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(LmSenario::getInstance()->updateRequest().requestText, c.kept) << "what is shown is sent";
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "engine/LmMessage.h"
 #include "engine/LmNewsFeed.h"
 #include "engine/LmNotification.h"
+#include "host/HostNotifications.h"
+#include "host/NotificationBanner.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/TableView.h"
 #include "scenes/ConfigScene.h"
@@ -234,6 +236,40 @@ TEST_F(ListScenesTest, ShareUnlockFromTheBannerToTheOpenedStory)
     EXPECT_NE(cell(table, 0)->childByTag(12), nullptr) << "the row is an ordinary row now";
     // Its story starts: its first entry is armed.
     EXPECT_TRUE(wren->nextwallid != -1 || wren->nextmsgid != -1);
+}
+
+// The host's banners are drawn above the whole scene: one falling due while the share dialog is
+// open waits, hidden and deaf to touches, and shows its whole time once the dialog has gone.
+TEST_F(ListScenesTest, ANotificationBannerWaitsBehindTheShareDialog)
+{
+    LmAvatar* wren = story->getAvatar("wren");
+    ASSERT_NE(wren, nullptr);
+    _friends_ = { RefPtr<LmAvatar>(wren) };
+    std::vector<std::string> launched;
+    HostNotifications notes(data + "notifications.json", 5, [&](const std::string& scenario) { launched.push_back(scenario); });
+    notes.deliverLaunchNotifications();
+    show(FriendListScene::scene());
+    auto* friends = screen<FriendListScene>();
+    tapRow(*friends->table(), 0);
+    ASSERT_NE(childOf<LmDialog>(*friends), nullptr);
+
+    notes.schedule("Mara sent you a new Message", 0, "mara", 3);
+    stepSeconds(1);
+    NotificationBanner* banner = notes.banner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisibleOnDisplay()) << "not drawn above the dialog's veil";
+    const Rect area = NotificationBanner::area();
+    tapAt(area.midX(), 960 - area.midY()); // outside the dialog's icons: the dialog takes it and goes
+    stepSeconds(0.1f);
+    EXPECT_TRUE(launched.empty()) << "the hidden banner took the tap";
+    EXPECT_EQ(childOf<LmDialog>(*friends), nullptr);
+    ASSERT_EQ(notes.banner(), banner);
+    EXPECT_TRUE(banner->isVisibleOnDisplay());
+
+    stepSeconds(4.5f);
+    EXPECT_EQ(notes.banner(), banner) << "its time started when it could be seen";
+    stepSeconds(1);
+    EXPECT_EQ(notes.banner(), nullptr);
 }
 
 // Twitter is the account type but its credential file was set aside: the share posts nothing,

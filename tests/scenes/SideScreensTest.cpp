@@ -20,7 +20,11 @@
 #include "scenes/MessageListScene.h"
 #include "scenes/PhotoLayer.h"
 
+#include "platform/storage/TempDir.h"
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace qh::test {
 namespace {
@@ -180,6 +184,34 @@ TEST_F(SideScreensTest, TwitterEntryLogsOutAtOnceWhenConnected)
     EXPECT_EQ(SocialAccountManager::getTwitterToken(), "");
     EXPECT_EQ(bridge.countOf("showDialogYesNo"), 0u) << "no question";
     EXPECT_EQ(bridge.countOf("onTwitterLogout"), 1u);
+}
+
+TEST_F(SideScreensTest, ALoginWhoseCredentialsCannotBeReadAtStartShowsAsNotConnected)
+{
+    startStory();
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+    } cases[] = {
+        { "a directory in its place", [](const std::string& path) { makeUnusable(path, Unusable::Directory); } },
+        { "damaged bytes", [](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << "not sealed"; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data + "credentials.dat.damaged");
+        std::filesystem::remove_all(data + "credentials.dat.corrupt");
+        // The settings still say Twitter: only the credential file went wrong.
+        SettingsStore::instance().setIntegerForKey(SocialAccountManager::kSocialTypeKey, 1);
+        SocialAccountManager::setTwitterCredentials("token", "secret");
+        show(ConfigScene::scene());
+        ASSERT_TRUE(screen<ConfigScene>()->twitterMarked());
+
+        c.damage(data + "credentials.dat");
+        CredentialStore::instance().setDirectory(data); // as the next start reads it
+        show(ConfigScene::scene());
+        EXPECT_FALSE(screen<ConfigScene>()->twitterMarked()) << "no credentials, no connected account";
+        EXPECT_FALSE(LmDialog::twitterConnected()) << "the share dialog asks for a login";
+    }
 }
 
 TEST_F(SideScreensTest, ResetLeavesNoProgressNoNotificationAndReturnsToTheDisclaimer)

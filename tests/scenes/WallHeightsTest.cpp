@@ -91,10 +91,10 @@ TEST_F(WallHeightsTest, EveryShapeFitsItsStoredHeightExactly)
     story.inputComment(postOf(8), "heron", 0);
 
     show(WallScene::scene());
-    // An answer the panel refuses (a letter outside its answer alphabet): the post keeps its shape.
+    // An answer the panel refuses (spaces only: nothing to check): the post keeps its shape.
     tapCommentButton(9);
     stepSeconds(0.3f);
-    typeText("ok caf\xC3\xA9");
+    typeText("   ");
     pressReturn();
     tapAt(568, 960 - 476);
     EXPECT_FALSE(story.isUpdateRequested());

@@ -200,6 +200,37 @@ TEST_F(WallPanelsTest, RefusedTextsSendNothing)
     }
 }
 
+TEST_F(WallPanelsTest, LettersAnAnswerCannotBeSentWithAreRefusedAsTheyAreTypedAndTheRestIsSent)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* sent;
+    };
+    const Case cases[] = {
+        { "caf\u00E9", "caf", "caf" }, // accented Latin
+        { "Zo\u00EB ", "Zo ", "Zo" },
+        { "\u306F\u3044\u3002", "\u306F\u3044", "\u306F\u3044" }, // the Japanese full stop after kana
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LmSenario::deleteInstance();
+        resetStoryState();
+        LmSenario& story = storyWith(riddle());
+        deliver(story, { 0 });
+        show(WallScene::scene());
+        openAnswerPanel();
+        typeText(c.typed);
+        EXPECT_EQ(wall().textBox()->text(), c.shown);
+        EXPECT_EQ(wall().textBox()->notice(), kUnsendableNotice) << "the box says why";
+        pressReturn();
+        EXPECT_TRUE(wall().isTextValid());
+        tapSend();
+        ASSERT_TRUE(story.isUpdateRequested()) << "Send goes ahead with what is shown";
+        EXPECT_EQ(request().requestText, c.sent);
+    }
+}
+
 TEST_F(WallPanelsTest, KeyboardFollowsTheAnswerKind)
 {
     struct Case {

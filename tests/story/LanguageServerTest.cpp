@@ -265,6 +265,24 @@ TEST_F(LanguageServerTest, PublishesTheCheckersProblemsAsTheWriterTypes)
     EXPECT_TRUE(contains(completionLabels(at("textDocument/completion", file, broken, nextto)), "b_gossip"));
 }
 
+TEST_F(LanguageServerTest, AStoryFolderWithoutPicturesOfItsOwnIsCheckedOverTheGamesContent)
+{
+    // Only the story files: the game gives the pictures, so none is unknown, while a misspelt
+    // name still is.
+    fs::remove_all(m_story / "GameImages");
+    fs::remove_all(m_story / "art");
+    start();
+    const std::string file = "GameData/bea.scro";
+    open(file, m_bea);
+    Message clean = waitForDiagnostics(file);
+    EXPECT_EQ(clean.params()->find("diagnostics")->size(), 0u) << *clean.text;
+    change(file, replaced(m_bea, "\"bea_letter.png\"", "\"bea_leter.png\""));
+    Message misspelt = waitForDiagnostics(file);
+    const json::Node* list = misspelt.params()->find("diagnostics");
+    ASSERT_EQ(list->size(), 1u) << *misspelt.text;
+    EXPECT_EQ(stringOf(list->at(0), "code"), "unknown-image");
+}
+
 TEST_F(LanguageServerTest, CompletesWhatEachKeyNames)
 {
     start();

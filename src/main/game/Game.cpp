@@ -184,7 +184,7 @@ bool Game::setUp()
     if (!storyFolderPlayable(content))
         return false;
     if (m_options.watch)
-        m_reload = std::make_unique<StoryReload>(content);
+        m_reload = std::make_unique<StoryReload>(content, defaultContentDir());
 
     // The local content server also collects the analytics and answers the Graph requests.
     if (!m_options.serverUrl.empty()) {

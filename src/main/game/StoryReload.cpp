@@ -12,7 +12,6 @@
 #include "platform/stage/Label.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/TextureCache.h"
-#include "platform/storage/FileUtils.h"
 #include "scenes/BaseScene.h"
 #include "scenes/ConfigScene.h"
 #include "scenes/FriendListScene.h"
@@ -50,35 +49,11 @@ RefPtr<Scene> sameScreenAgain()
     return nullptr;
 }
 
-// The checker reads the story folder alone, while the game fills in what the folder lacks from
-// its own content: an image the game finds there is no reason to refuse the story.
-bool blocks(const storycheck::Problem& problem)
-{
-    if (problem.severity != storycheck::Severity::Error)
-        return false;
-    if (problem.code != storycheck::Code::UnknownImage)
-        return true;
-    // The images it names, in quotes.
-    bool any = false;
-    for (size_t open = problem.text.find('"'); open != std::string::npos; open = problem.text.find('"', open + 1)) {
-        size_t close = problem.text.find('"', open + 1);
-        if (close == std::string::npos)
-            break;
-        std::string name = problem.text.substr(open + 1, close - open - 1);
-        open = close;
-        if (!name.ends_with(".png") && !name.ends_with(".jpg"))
-            continue;
-        if (FileUtils::instance().fullPathForFilename(name).empty())
-            return true;
-        any = true;
-    }
-    return !any;
-}
-
 } // namespace
 
-StoryReload::StoryReload(std::string contentDir)
+StoryReload::StoryReload(std::string contentDir, std::string gameContentDir)
     : m_contentDir(std::move(contentDir))
+    , m_gameContentDir(std::move(gameContentDir))
     , m_watch(std::make_unique<story::FolderWatch>(m_contentDir))
 {
     if (m_watch->ok())
@@ -148,10 +123,11 @@ bool StoryReload::reload()
     if (!BaseScene::getInstance() || !LmSenario::hasInstance() || LmSenario::getInstance()->isUpdating())
         return false;
     m_pending = false;
-    storycheck::CheckResult check = storycheck::checkStory({m_contentDir, {}});
+    // Checked as the game plays it: over its own content, which gives the pictures the folder lacks.
+    storycheck::CheckResult check = storycheck::checkStory({m_contentDir, {}, m_gameContentDir});
     std::vector<storycheck::Problem> problems;
     for (storycheck::Problem& p : check.report.sorted()) {
-        if (blocks(p))
+        if (p.severity == storycheck::Severity::Error)
             problems.push_back(std::move(p));
     }
     if (!problems.empty()) {

@@ -23,7 +23,8 @@ namespace qh::game {
 // over the screen until a save fixes it.
 class StoryReload {
 public:
-    explicit StoryReload(std::string contentDir);
+    // gameContentDir: the game's own content, under which the story folder is played.
+    StoryReload(std::string contentDir, std::string gameContentDir);
     ~StoryReload();
 
     bool watching() const;
@@ -46,6 +47,7 @@ private:
     void showProblem();
 
     std::string m_contentDir;
+    std::string m_gameContentDir;
     std::unique_ptr<story::FolderWatch> m_watch;
     bool m_pending = false;
     std::set<std::string> m_changedImages; // drawn again since the last reload

@@ -128,8 +128,9 @@ std::string uriOfPath(const fs::path& path)
     return uri;
 }
 
-StoryLanguageServer::StoryLanguageServer(fs::path contentDir, Send send)
-    : m_send(std::move(send))
+StoryLanguageServer::StoryLanguageServer(fs::path contentDir, Send send, fs::path gameContentDir)
+    : m_gameContentDir(std::move(gameContentDir))
+    , m_send(std::move(send))
 {
     if (!contentDir.empty())
         m_contentDir = fs::absolute(contentDir).lexically_normal();
@@ -235,7 +236,7 @@ void StoryLanguageServer::check()
     if (m_contentDir.empty())
         return;
     setUnsavedTexts(&m_open);
-    CheckResult result = checkStory({m_contentDir, {}});
+    CheckResult result = checkStory({m_contentDir, {}, m_gameContentDir});
     if (result.story)
         m_index.update(*result.story, m_contentDir);
     std::map<std::string, std::string> diagnostics; // by document

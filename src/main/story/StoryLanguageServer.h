@@ -22,7 +22,9 @@ public:
     using Send = std::function<void(const std::string&)>;
 
     // contentDir may be empty: the workspace root or the first opened file's story folder is used.
-    StoryLanguageServer(std::filesystem::path contentDir, Send send);
+    // gameContentDir is the game's own content, under which the folder is played (what it gives,
+    // such as the pictures a story folder lacks, is no problem); empty for none.
+    StoryLanguageServer(std::filesystem::path contentDir, Send send, std::filesystem::path gameContentDir = {});
 
     // One message from the client. False once the client said "exit".
     bool handle(const std::string& body);
@@ -56,6 +58,7 @@ private:
     void replyError(const json::Node* id, int code, const std::string& message);
 
     std::filesystem::path m_contentDir;
+    std::filesystem::path m_gameContentDir;
     Send m_send;
     storycheck::UnsavedTexts m_open;
     StoryIndex m_index;

@@ -174,7 +174,7 @@ std::string EditBox::filtered(std::string_view text, Refusal& refused) const
             refused = Refusal::Emoji;
             continue;
         }
-        if (c > U' ' && !TextLayout::instance().canDraw(c, m_label->fontName())) {
+        if (c > U' ' && (!m_accepts || m_accepts(c)) && !TextLayout::instance().canDraw(c, m_label->fontName())) {
             if (refused == Refusal::None)
                 refused = Refusal::Undrawable;
             continue;
@@ -205,6 +205,11 @@ std::string EditBox::filtered(std::string_view text, Refusal& refused) const
             }
             break;
         }
+        if (m_accepts && !m_accepts(c)) {
+            if (refused < Refusal::Rule)
+                refused = Refusal::Rule;
+            continue;
+        }
         appendUtf8(out, c);
     }
     return out;
@@ -217,7 +222,7 @@ void EditBox::insertText(std::string_view text)
     Refusal refused = Refusal::None;
     std::string accepted = filtered(text, refused);
     if (refused != Refusal::None)
-        showNotice(refused == Refusal::Emoji ? m_emojiNotice : m_undrawableNotice);
+        showNotice(refused == Refusal::Emoji ? m_emojiNotice : refused == Refusal::Rule ? m_ruleNotice : m_undrawableNotice);
     else if (!accepted.empty())
         hideNotice();
     if (m_maxLength > 0) {
@@ -389,6 +394,12 @@ void EditBox::setRefusalNotices(std::string emoji, std::string undrawable)
 {
     m_emojiNotice = std::move(emoji);
     m_undrawableNotice = std::move(undrawable);
+}
+
+void EditBox::setCharacterRule(std::function<bool(char32_t)> accepts, std::string notice)
+{
+    m_accepts = std::move(accepts);
+    m_ruleNotice = std::move(notice);
 }
 
 void EditBox::showNotice(const std::string& text)

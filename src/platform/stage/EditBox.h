@@ -6,6 +6,7 @@
 #include "platform/stage/NineSliceSprite.h"
 #include "platform/stage/TextInputClient.h"
 
+#include <functional>
 #include <string>
 
 namespace qh {
@@ -66,6 +67,10 @@ public:
     // The notices in the player's language: the stage has no text table, so the screens that
     // make a box hand them in (the English ones above otherwise).
     void setRefusalNotices(std::string emoji, std::string undrawable);
+    // A screen's own rule for what may be typed (say, only what it can send): a character the
+    // rule refuses is dropped as it is typed, pasted or committed, and the box shows notice.
+    // Emoji keep their own notice. An empty rule accepts everything.
+    void setCharacterRule(std::function<bool(char32_t)> accepts, std::string notice);
     // Where the input method's cursor is in the composition, in characters (its end when the
     // input method gives none).
     int compositionCursor() const { return m_compositionCursor; }
@@ -86,7 +91,8 @@ public:
 private:
     explicit EditBox(Size size, RefPtr<NineSliceSprite> background);
     void endEditing(bool returnKey);
-    enum class Refusal { None, Undrawable, Emoji };
+    // Ordered by which notice wins when one text is refused for several reasons.
+    enum class Refusal { None, Undrawable, Rule, Emoji };
     std::string filtered(std::string_view text, Refusal& refused) const;
     void showNotice(const std::string& text);
     void hideNotice();
@@ -104,6 +110,8 @@ private:
     std::string m_notice;
     std::string m_emojiNotice = kEmojiNotice;
     std::string m_undrawableNotice = kUndrawableNotice;
+    std::function<bool(char32_t)> m_accepts;
+    std::string m_ruleNotice;
     std::string m_text;
     std::string m_placeholder;
     std::string m_composition;

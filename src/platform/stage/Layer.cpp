@@ -91,4 +91,18 @@ void Layer::onExit()
     Node::onExit();
 }
 
+bool screenDialogOnDisplay(const Node& root)
+{
+    if (!root.isVisible())
+        return false;
+    auto* layer = dynamic_cast<const Layer*>(&root);
+    if (layer && layer->isScreenDialog())
+        return true;
+    for (const RefPtr<Node>& child : root.children()) {
+        if (screenDialogOnDisplay(*child))
+            return true;
+    }
+    return false;
+}
+
 } // namespace qh

@@ -33,6 +33,11 @@ public:
     void setTouchCallbacks(TouchCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     void setTouchBegan(std::function<bool(Touch&)> began) { m_callbacks.began = std::move(began); }
 
+    // A dialog of the screen under its own veil: what the platform layer draws above the scene
+    // (banners) waits while one is on display. See screenDialogOnDisplay.
+    void setScreenDialog(bool dialog) { m_screenDialog = dialog; }
+    bool isScreenDialog() const { return m_screenDialog; }
+
     // Return true to claim the touch (then moves and the end follow).
     virtual bool onTouchBegan(Touch& touch);
     virtual void onTouchMoved(Touch& touch);
@@ -52,6 +57,10 @@ private:
     int m_touchPriority = 0;
     SwallowTouches m_swallow = SwallowTouches::Yes;
     TouchCallbacks m_callbacks;
+    bool m_screenDialog = false;
 };
+
+// Whether a visible screen dialog is in the tree under root.
+bool screenDialogOnDisplay(const Node& root);
 
 } // namespace qh
