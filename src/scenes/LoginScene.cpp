@@ -4,6 +4,7 @@
 #include "app/DeviceAccess.h"
 #include "engine/LmSenario.h"
 #include "engine/StoryState.h"
+#include "foundation/NicknameRules.h"
 #include "foundation/TextUtils.h"
 #include "platform/stage/ColorLayer.h"
 #include "platform/stage/Director.h"
@@ -22,7 +23,6 @@
 #include <cmath>
 #include <vector>
 
-#include <unicode/uchar.h>
 
 namespace qh {
 
@@ -47,58 +47,6 @@ constexpr float kNameFontSize = 32;
 
 constexpr Vec2 kButtonLabelPosition { 288, 37 };
 
-bool isNameCharacter(char32_t c)
-{
-    if (c >= 0x20 && c < 0x7F)
-        return true;
-    switch (u_charType(static_cast<UChar32>(c))) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-    case U_NON_SPACING_MARK:
-    case U_COMBINING_SPACING_MARK:
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
-    case U_CONNECTOR_PUNCTUATION:
-    case U_DASH_PUNCTUATION:
-    case U_START_PUNCTUATION:
-    case U_END_PUNCTUATION:
-    case U_INITIAL_PUNCTUATION:
-    case U_FINAL_PUNCTUATION:
-    case U_OTHER_PUNCTUATION:
-    case U_SPACE_SEPARATOR:
-        return !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION);
-    default:
-        return false;
-    }
-}
-
-bool isSpace(char32_t c)
-{
-    return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
-
-// The name without the spaces around it.
-std::string trimmedName(std::string_view text)
-{
-    std::vector<char32_t> points;
-    std::vector<std::uint32_t> offsets;
-    Utf8Decoder::decode(text, points, &offsets);
-    size_t first = 0;
-    while (first < points.size() && isSpace(points[first]))
-        ++first;
-    size_t last = points.size();
-    while (last > first && isSpace(points[last - 1]))
-        --last;
-    if (first == last)
-        return {};
-    size_t begin = offsets[first];
-    size_t end = last < points.size() ? offsets[last] : text.size();
-    return std::string(text.substr(begin, end - begin));
-}
 constexpr Color4B kDividerColor { 166, 166, 166, 255 };
 
 RefPtr<Label> buttonLabel(const char* text, float size)
@@ -203,15 +151,15 @@ std::string LoginScene::nameRefusal(std::string_view text)
     Utf8Decoder::decode(text, points);
     bool blank = true;
     for (char32_t c : points) {
-        if (!isNameCharacter(c))
+        if (!isNicknameCharacter(c))
             return uiText(kSymbolName);
-        blank = blank && isSpace(c);
+        blank = blank && isNicknameSpace(c);
     }
     if (blank)
         return uiText(kBlankName);
     TextLayout& layout = TextLayout::instance();
     for (char32_t c : points) {
-        if (!isSpace(c) && !layout.canDraw(c, kFont))
+        if (!isNicknameSpace(c) && !layout.canDraw(c, kFont))
             return uiText(kUndrawableName);
     }
     return {};
@@ -226,7 +174,7 @@ void LoginScene::storeNickname(const std::string& name)
 {
     LmSenario::getInstance(); // the profile dictionary lives with the engine
     // Spaces around a name would show in every greeting ("Hi  Mika ,").
-    _savedataProfile_->setString(kNicknameKey, trimmedName(name));
+    _savedataProfile_->setString(kNicknameKey, trimmedNickname(name));
 }
 
 void LoginScene::setOkLook(bool active)

@@ -253,6 +253,26 @@ TEST_F(StoryPlayer, ActionsTheScreensWouldNotOfferAreRefusedWithTheReason)
     EXPECT_NE(any.text().find("answer on Pip's post [wall 0, Tutorial:2]: \"owl\" -> ignored"), std::string::npos);
 }
 
+// The nickname box's own rule: accented and other scripts' names are taken, blank ones and
+// emoji are not, as on the nickname screen.
+TEST_F(StoryPlayer, NamesAreTakenAsTheNicknameScreenTakesThem)
+{
+    struct Case {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        { "name Zo\xC3\xAB", "my name is \"Zo\xC3\xAB\"" },
+        { "name Jos\xC3\xA9", "my name is \"Jos\xC3\xA9\"" },
+        { "name \xE3\x81\xB2\xE3\x81\xAA\xE3\x81\x9F", "my name is \"\xE3\x81\xB2\xE3\x81\xAA\xE3\x81\x9F\"" },
+        { "name Mika\xF0\x9F\x98\x80", "the nickname box refuses one of its characters" },
+        { "name \"   \"", "the nickname box needs a name" },
+    };
+    for (const auto& c : cases) {
+        ToolRun run = player("tests/story/rules", std::string("now 1718452800\n") + c.line + "\n", "");
+        EXPECT_NE(run.text().find(c.expected), std::string::npos) << c.line << "\n" << run.text() << run.errors;
+    }
+}
+
 TEST_F(StoryPlayer, ExpectationsFailTheRunAndSayWhatWasFoundInstead)
 {
     struct Case {

@@ -8,7 +8,12 @@
 #include "app/DeviceAccess.h"
 #include "engine/LmMessageSelect.h"
 #include "engine/LmSenario.h"
+#include "foundation/NicknameRules.h"
 #include "foundation/TextUtils.h"
+#include "platform/text/Utf8Decoder.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace qh::story {
 
@@ -100,11 +105,17 @@ std::string PlayerActions::whose(const LmSenario& engine, const Target& target) 
 
 PlayerActions::Result PlayerActions::name(std::string_view text)
 {
-    if (text.empty() || isEmoji(text)) {
-        if (!refuse("name", text.empty() ? "the nickname box needs a name" : "the nickname box refuses one of its characters"))
+    // The nickname screen's own rule: letters of every script, no emoji or symbols, not blank.
+    std::vector<char32_t> points;
+    Utf8Decoder::decode(text, points);
+    bool symbol = std::any_of(points.begin(), points.end(), [](char32_t c) { return !isNicknameCharacter(c); });
+    std::string name = trimmedNickname(text);
+    if (name.empty() || symbol) {
+        if (!refuse("name", name.empty() ? "the nickname box needs a name (spaces alone are none)" : "the nickname box refuses one of its characters (emoji and symbols)"))
             return Result::Refused;
+        name = std::string(text);
     }
-    _savedataProfile_->setString("player_name", std::string(text));
+    _savedataProfile_->setString("player_name", name);
     m_transcript.you("my name is " + quoted(text));
     return Result::Done;
 }
