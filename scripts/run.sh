@@ -71,9 +71,20 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]
     /^expect text what is the FIRST word/     { print "screenshot " shots "/4-wall.png" }
     /^expect text That.s all you need/        { print "screenshot " shots "/5-tutorial-end.png" }
   ' "$root/demos/tutorial.txt" > "$script"
+  # In another language its own tutorial demo plays, with a picture every few seconds of it.
+  lang=""
+  args=("$@")
+  for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+    [ "${args[i]}" = "--lang" ] && lang="${args[i + 1]}"
+  done
+  extra=()
+  if [ -n "$lang" ] && [ -f "$root/demos/tutorial-$lang.txt" ]; then
+    script="$root/demos/tutorial-$lang.txt"
+    extra=(--screenshot-every 4 "$shots")
+  fi
   echo "No display found: playing the tutorial headless; pictures of its screens in $shots:"
   status=0
-  "$game" --headless --data "$data" --script "$script" "${server_args[@]}" "$@" || status=$?
+  "$game" --headless --data "$data" --script "$script" "${extra[@]}" "${server_args[@]}" "$@" || status=$?
   ls "$shots"/*.png 2>/dev/null || true
   exit $status
 fi
