@@ -3,23 +3,15 @@
 // game must sleep, not spin through frames it does not draw, and when another window that
 // covered it goes away, it must show its picture again. On a small screen the window fits.
 
-#include "GameRun.h"
-
 #include "support/XvfbServer.h"
 #include "tools/content-server/ServerProcess.h"
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <thread>
 
-// Last: Xlib's macros (None, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+// Last: it brings in Xlib, whose macros (None, Status) would break the headers above.
+#include "WindowGame.h"
 
 namespace qh::test {
 namespace {
@@ -28,113 +20,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kScreen = "1280x1100x24";
-constexpr auto kPatience = 60s;
-
-template<typename Condition>
-bool within(std::chrono::seconds patience, Condition condition)
-{
-    auto until = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-class GameProcess {
-public:
-    GameProcess(std::vector<std::string> args, const std::string& logPath)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        args.insert(args.begin(), QH_GAME_PATH);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, QH_GAME_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~GameProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t pid() const { return m_pid; }
-    // Seconds of processor time the game has used so far.
-    double cpuSeconds() const
-    {
-        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        size_t end = text.rfind(')'); // the name may hold spaces
-        if (end == std::string::npos)
-            return -1;
-        std::istringstream fields(text.substr(end + 2));
-        std::string field;
-        double user = 0, system = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14)
-                user = std::stod(field);
-            if (i == 15)
-                system = std::stod(field);
-        }
-        return (user + system) / double(::sysconf(_SC_CLK_TCK));
-    }
-    // SIGTERM is a quit, as closing the window is; the exit status, or -1.
-    int terminate()
-    {
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        bool ended = within(std::chrono::duration_cast<std::chrono::seconds>(kPatience),
-            [&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; });
-        if (!ended)
-            return -1;
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-// The pixels of a window (0xRRGGBB), or of the picture file, row by row.
-std::vector<uint32_t> windowPixels(Display* display, Window window, int width, int height)
-{
-    std::vector<uint32_t> out;
-    if (XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x)
-                out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
-        }
-        XDestroyImage(image);
-    }
-    return out;
-}
-
-std::vector<uint32_t> picturePixels(const std::string& path)
-{
-    std::vector<uint32_t> out;
-    SurfacePtr picture;
-    // The file may still be being written when it appears.
-    within(std::chrono::duration_cast<std::chrono::seconds>(kPatience), [&] { return bool(picture = ImageDecoder::decodeFile(path)); });
-    if (!picture)
-        return out;
-    for (int y = 0; y < picture->h; ++y) {
-        for (int x = 0; x < picture->w; ++x) {
-            uint8_t r, g, b;
-            uint32_t pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch + x * 4);
-            SDL_GetRGB(pixel, picture->format, &r, &g, &b);
-            out.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
-        }
-    }
-    return out;
-}
 
 TEST(WindowIdle, InTheBackgroundTheGameSleepsAndShowsItsPictureAgainWhenUncovered)
 {
@@ -202,7 +87,7 @@ TEST(WindowIdle, InTheBackgroundTheGameSleepsAndShowsItsPictureAgainWhenUncovere
     // Uncovered, the window shows the game's picture again, not the other window's ghost.
     XUnmapWindow(display, cover);
     XSync(display, False);
-    bool shown = within(30s, [&] { return windowPixels(display, window, 640, 960) == picture; });
+    bool shown = within(30s, [&] { return windowPixels(display, window, { 0, 0, 640, 960 }) == picture; });
     EXPECT_TRUE(shown) << "the uncovered window was not drawn again";
 
     XDestroyWindow(display, cover);
@@ -213,9 +98,9 @@ TEST(WindowIdle, InTheBackgroundTheGameSleepsAndShowsItsPictureAgainWhenUncovere
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(windowPixels(display, window, 640, 960) == picture) << "nothing changed before the click";
+    EXPECT_TRUE(windowPixels(display, window, { 0, 0, 640, 960 }) == picture) << "nothing changed before the click";
     EXPECT_TRUE(runCommand("xdotool mousemove --window " + std::to_string(window) + " 320 480 click 1 2>&1").status == 0);
-    bool changed = within(30s, [&] { return windowPixels(display, window, 640, 960) != picture; });
+    bool changed = within(30s, [&] { return windowPixels(display, window, { 0, 0, 640, 960 }) != picture; });
     EXPECT_TRUE(changed) << "the click was not answered on screen: " << fileText(log);
     EXPECT_EQ(game.terminate(), 0) << fileText(log);
 }

@@ -5,22 +5,15 @@
 // input should have done did not happen. The window's pixels are read back through X and
 // compared with the game's own picture of the same frame.
 
-#include "GameRun.h"
-
 #include "support/XvfbServer.h"
 #include "tools/content-server/ServerProcess.h"
 
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <thread>
 
-// Last: Xlib's macros (None, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+// Last: it brings in Xlib, whose macros (None, Status) would break the headers above.
+#include "WindowGame.h"
 
 namespace qh::test {
 namespace {
@@ -30,18 +23,11 @@ using namespace std::chrono_literals;
 
 // Tall enough for the whole 640 x 960 window at its natural size, so window pixels are design points.
 constexpr const char* kScreen = "1280x1100x24";
-constexpr auto kPatience = 60s;
 
 // Whether path appeared within the patience (the game writes it when a screen is ready).
 bool appears(const std::string& path)
 {
-    auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return within(kWindowPatience, [&] { return fs::exists(path); });
 }
 
 // Real input: xdotool sends X events to the window as a person's mouse and keyboard would.
@@ -50,87 +36,14 @@ bool xdotool(const std::string& arguments)
     return runCommand("xdotool " + arguments + " 2>&1").status == 0;
 }
 
-class GameProcess {
-public:
-    GameProcess(std::vector<std::string> args, const std::string& logPath)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        args.insert(args.begin(), QH_GAME_PATH);
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, QH_GAME_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~GameProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // The exit status, or -1 when it had to be stopped.
-    int wait()
-    {
-        auto until = std::chrono::steady_clock::now() + kPatience;
-        int status = 0;
-        while (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until)
-                return -1;
-            std::this_thread::sleep_for(20ms);
-        }
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
 // The window's pixels inside rect, as 0xRRGGBB, read through X.
 std::vector<uint32_t> windowPixels(unsigned long window, SDL_Rect rect)
 {
-    std::vector<uint32_t> out;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return out;
-    if (XImage* image = XGetImage(display, window, rect.x, rect.y, unsigned(rect.w), unsigned(rect.h), AllPlanes, ZPixmap)) {
-        for (int y = 0; y < rect.h; ++y) {
-            for (int x = 0; x < rect.w; ++x)
-                out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
-        }
-        XDestroyImage(image);
-    }
+        return {};
+    std::vector<uint32_t> out = qh::test::windowPixels(display, window, rect);
     XCloseDisplay(display);
-    return out;
-}
-
-// The same rectangle of the game's own picture.
-std::vector<uint32_t> picturePixels(const std::string& path, SDL_Rect rect)
-{
-    std::vector<uint32_t> out;
-    // The file may still be being written when it appears.
-    SurfacePtr picture;
-    for (auto until = std::chrono::steady_clock::now() + kPatience; !picture && std::chrono::steady_clock::now() < until;) {
-        picture = ImageDecoder::decodeFile(path);
-        if (!picture)
-            std::this_thread::sleep_for(20ms);
-    }
-    if (!picture)
-        return out;
-    for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        for (int x = rect.x; x < rect.x + rect.w; ++x) {
-            uint8_t r, g, b;
-            uint32_t pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch + x * 4);
-            SDL_GetRGB(pixel, picture->format, &r, &g, &b);
-            out.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
-        }
-    }
     return out;
 }
 
